@@ -1,0 +1,157 @@
+// The virtual PC: the machine state the system was written against (text video memory,
+// BIOS data bytes and video services, the keyboard type-ahead buffer, the mouse driver,
+// the clock-tick counter, the speaker and the printers). All of the system's own code
+// reads and writes this state as if it were the hardware; a Host (host.h) connects it to
+// a real terminal or to the in-memory test host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vpc {
+
+// ---- Video memory -------------------------------------------------------------------
+
+constexpr int kCols = 80;
+constexpr int kMaxRows = 50;
+constexpr int kPages = 8;
+
+// Cells of one page, row by row: byte 2k is the character (code page 437), 2k+1 its
+// attribute. Sized for 80 x 50; a page of the current mode uses the first rows x 80 cells.
+uint8_t* pageMemory(int page);
+int textRows();          // 25, 43 or 50
+void setTextRows(int rows);  // mode switch (clears nothing; the caller redraws)
+int activePage();
+void setActivePage(int page);
+int videoMode();         // 3 (colour text) or 7 (monochrome text)
+uint16_t pageSizeBytes(); // BIOS word 0040h:004Ch
+
+// Cursor position per page, 0-based like the video BIOS (function 02h/03h).
+void getCursor(int page, int& row0, int& col0);
+void setCursor(int page, int row0, int col0);
+// Cursor shape in scan lines (function 01h); bit 5 of start (20h) hides the cursor.
+void getCursorShape(uint8_t& start, uint8_t& end);
+void setCursorShape(uint8_t start, uint8_t end);
+
+// BIOS data area bytes at segment 0040h, by offset: 63h (CRT controller port low byte,
+// D4h colour or B4h monochrome), 4Ch/4Dh (page size word), 84h (rows minus one),
+// 17h (keyboard shift flags). Other offsets read 0.
+uint8_t biosByte(uint16_t offset);
+
+// Answers of the video BIOS that display detection asks for.
+struct DisplayCombination { uint8_t al, bl; };          // function 1Ah subfunction 0
+struct EgaInformation { uint8_t bl, bh, cl; };          // function 12h BL=10h
+DisplayCombination readDisplayCombination();
+EgaInformation readEgaInformation();
+// Status port 3BAh/3DAh read (bit 0 retrace, bit 7 vertical sync on a Hercules card).
+uint8_t readStatusPort(uint16_t port);
+
+// The adapter a host presents. Colour: VGA with analog colour display (1Ah answers
+// AL=1Ah BL=08h, controller byte D4h). Monochrome: a monochrome display adapter (no 1Ah,
+// no EGA, controller byte B4h, mode 7).
+enum class Adapter { VgaColour, Monochrome };
+void setAdapter(Adapter a);
+Adapter adapter();
+
+// ---- Keyboard -----------------------------------------------------------------------
+
+// Shift flag bits as at 0040h:0017h.
+constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+
+struct BiosKey {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  uint8_t shift = 0;  // modifiers the key was typed with; become the shift flags when read
+};
+
+constexpr int kKeyBufferSize = 15;
+
+// Interrupt 16h function 01h: polls the host for input (presenting the screen first),
+// then reports whether a key waits and which, without taking it.
+bool keyStatus(BiosKey* next = nullptr);
+// Interrupt 16h function 00h: waits (sleeping in the host) until a key is there, takes it
+// and sets the shift flags from its modifiers.
+BiosKey readKey();
+// Rewrites the buffer: head to its start, the keys, tail after the last (at most 15 kept).
+void rewriteKeyBuffer(const BiosKey* keys, int count);
+uint8_t shiftFlags();
+// Host side: appends a typed key; false (key dropped) when the buffer is full.
+bool pushKey(const BiosKey& key);
+int keysWaiting();
+
+// ---- Mouse driver (interrupt 33h) ---------------------------------------------------
+
+// True when a mouse driver is installed (its interrupt vector is not 0).
+bool mouseVectorInstalled();
+// The driver call: functions 0 reset, 1 show, 2 hide, 3 state, 4 set position,
+// 5 press data, 6 release data, 7 horizontal limits, 8 vertical limits, 0Ah text pointer,
+// 15h state size, 16h save state, 17h restore state. Registers in, registers out.
+// Functions 16h/17h take the state buffer as `buffer` (at least the size function 15h gives).
+void mouseInterrupt(int& ax, int& bx, int& cx, int& dx, uint8_t* buffer = nullptr);
+
+// Host side: a mouse report in pixels (8 x 8 a cell) and the button mask (1 left,
+// 2 right, 4 middle). Kept inside the confinement window; presses counted per button.
+void mouseReport(int x, int y, int buttons);
+
+// What the host needs to draw the software text pointer.
+struct PointerView {
+  bool visible;             // show counter is 0 or more
+  int col0, row0;           // cell under the pointer, 0-based
+  uint8_t andChar, andAttr; // screen mask (function 0Ah CX) split into char and attribute
+  uint8_t xorChar, xorAttr; // pointer mask (function 0Ah DX)
+};
+PointerView pointerView();
+bool mouseButtonHeld();
+
+// ---- Clock --------------------------------------------------------------------------
+
+constexpr double kTicksPerSecond = 18.2065;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// BIOS tick counter (0040h:006Ch): ticks since midnight, wrapping at kTicksPerDay.
+uint32_t tickCount();
+// Sleeps until the tick counter has changed once (the host advances its virtual clock).
+void waitTickChange();
+// Sleeps about `micros` microseconds (busy delays of the system become these).
+void sleepMicros(uint32_t micros);
+
+// ---- Speaker ------------------------------------------------------------------------
+
+struct Note { int hertz; int ticks; };
+// Plays a sequence of notes, waiting out their durations.
+void playNotes(const std::vector<Note>& notes);
+
+// ---- Printers LPT1-LPT3 -------------------------------------------------------------
+
+// Printer BIOS status bits.
+constexpr uint8_t kPrnTimeout = 0x01, kPrnIoError = 0x08, kPrnSelected = 0x10,
+                  kPrnOutOfPaper = 0x20, kPrnAck = 0x40, kPrnNotBusy = 0x80;
+
+// A printer target: a file, a device or a command pipe (devices.h), or a test fake.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // Offers one character; returns the status byte after the attempt.
+  virtual uint8_t print(uint8_t ch) = 0;
+  virtual uint8_t status() = 0;
+};
+
+// port 0..2 = LPT1..LPT3. Without a device the status is time-out, not selected.
+uint8_t printerPrint(int port, uint8_t ch);
+uint8_t printerStatus(int port);
+void setPrinter(int port, std::unique_ptr<PrinterDevice> device);
+
+// ---- Activity, for the host's idle policy ----------------------------------------------
+
+// The system did work other than polling (files, printing, devices): the next poll must
+// not block.
+void noteWork();
+
+// ---- Machine lifetime -----------------------------------------------------------------
+
+// Resets every part of the machine to its power-on state (used by hosts and tests).
+void reset();
+
+}  // namespace vpc
