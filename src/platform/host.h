@@ -14,11 +14,16 @@ namespace vpc {
 class Host {
  public:
   virtual ~Host() = default;
-  // Called at every input poll. `mayBlock` is true when the program did nothing but poll
-  // since its previous poll (the host then blocks until input, or until the next clock
-  // tick when the clock was read or a button is held). The host presents the screen,
-  // then moves pending input into the key buffer and the mouse driver.
-  virtual void poll(bool mayBlock) = 0;
+  // What the program did since its previous poll, for the idle policy.
+  enum class Since {
+    Work,       // other work (files, printing, devices): present and do not block
+    ClockRead,  // read the clock (or a mouse button is held): block at most to the next tick
+    OnlyPolled  // nothing but polling: block until input (unless the screen changed)
+  };
+  // Called at every input poll (key status, mouse state). The host presents the screen,
+  // then moves pending input into the key buffer and the mouse driver, blocking as the
+  // hint allows when nothing is pending.
+  virtual void poll(Since since) = 0;
   // Blocks until a key is in the buffer (presenting first).
   virtual void waitForKey() = 0;
   // Monotonic microseconds since the host started.
