@@ -1,0 +1,15 @@
+// Printer services on LPT1-LPT3 (port 1 = LPT1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace console {
+
+// Sends the text character by character; result -1 when all were accepted, else the
+// number accepted before the one that failed (each is tried twice).
+void printerWrite(int16_t port, const std::string& text, int16_t& result);
+// -1 when the printer accepts a space followed by a backspace, else 0.
+int16_t printerReady(int16_t port);
+
+}  // namespace console
