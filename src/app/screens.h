@@ -1,0 +1,15 @@
+// Entry points of the application's screens. The main loop is the only caller; each takes
+// no arguments and talks through the program-wide state (state.h).
+#pragma once
+
+namespace corvalin {
+
+// Start-up, the main menu and shutdown; returns the exit code.
+int runCorvalin(int argc, char** argv);
+
+// Main-menu item 1: the selection window, then the record viewing screen.
+void viewRecords();
+// Main-menu item 3: the deletion window and the rebuild of corv.dir.
+void deleteRecords();
+
+}  // namespace corvalin

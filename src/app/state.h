@@ -1,0 +1,45 @@
+// Program-wide state of the application: the configuration, the contact last read, the
+// requests a screen leaves for the main loop, and the colour block handed to the forms.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace corvalin {
+
+struct ConfigRecord;
+struct ContactRecord;
+struct MemoHeader;
+
+// Nine words: displayType, seven attributes, then a cursor scan line.
+struct ScreenColours {
+  int16_t displayType = 0;
+  std::array<int16_t, 7> attribute{};
+  int16_t scanLine = 0;
+};
+static_assert(sizeof(ScreenColours) == 9 * sizeof(int16_t));
+
+extern ScreenColours screenColours;
+extern ConfigRecord config;
+extern ContactRecord currentRecord;
+extern MemoHeader memoHeader;
+
+// Requests a screen leaves for the main loop; -1 set, 0 clear.
+extern int16_t callRequested;
+extern int16_t memoOnly;
+extern int16_t memoRequested;
+
+// True when the command line holds "/B" in any letter case.
+bool monochromeSwitch(int argc, char** argv);
+// Fills screenColours for the detected display: the monochrome set when `mono` is true
+// or the display is not one of the colour types.
+void setScreenColours(int16_t displayType, bool mono);
+
+// A built-in full-screen image that unpacks into a ScreenBuffer's cells and yields its
+// transition code.
+using UnpackScreen = void (*)(int16_t& transitionCode, uint16_t* target);
+
+// Shows a built-in full-screen image over the current screen through its transition.
+void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap = 0);
+
+}  // namespace corvalin
