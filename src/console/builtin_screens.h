@@ -1,0 +1,44 @@
+// The fixed screens compiled into the program as compressed images (data/screens/).
+// Boxes and key bars are drawn in place with showImage; full screens are unpacked into
+// a ScreenBuffer's cells (target = &buffer[2]) and hand back their transitionCode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace console {
+
+// ---- Drawn in place -----------------------------------------------------------------
+void memoExitBox(int16_t attributeMap);
+void savePathBox(int16_t attributeMap);
+void badFileNameBox(int16_t attributeMap);
+void callKeyBar(int16_t attributeMap);
+void marginKeysBar(int16_t attributeMap);
+void marginPromptBar(int16_t attributeMap);
+void editorFrame(int16_t attributeMap);
+void blankScreen(int16_t attributeMap);
+void printerNotReadyScreen(int16_t attributeMap);
+
+// ---- Unpacked into a cell area -------------------------------------------------------
+void recordViewScreen(int16_t& transitionCode, uint16_t* target);
+void mainMenuScreen(int16_t& transitionCode, uint16_t* target);
+void noDirectoryScreen(int16_t& transitionCode, uint16_t* target);
+void preparingPrintScreen(int16_t& transitionCode, uint16_t* target);
+void printingLogScreen(int16_t& transitionCode, uint16_t* target);
+void selectionScreen(int16_t& transitionCode, uint16_t* target);
+void titleScreen(int16_t& transitionCode, uint16_t* target);
+void deletionScreen(int16_t& transitionCode, uint16_t* target);
+void printingScreen(int16_t& transitionCode, uint16_t* target);
+
+// The compiled images themselves, for tools and tests.
+struct BuiltInImage {
+  const char* name;
+  const uint8_t* bytes;  // header, cell stream and, for unpack screens, transitionCode
+  size_t size;           // bytes including the transitionCode byte
+  bool unpack;
+};
+constexpr int kBuiltInScreenCount = 18;
+// In a fixed order: the nine drawn in place first, then the nine unpacked.
+const BuiltInImage& builtInImage(int index);  // 0 .. kBuiltInScreenCount-1
+
+}  // namespace console
