@@ -60,7 +60,7 @@ uint8_t charAt(int row, int col);
 uint8_t attrAt(int row, int col);
 std::string screenDump();       // all rows as UTF-8, one line each
 
-// ---- Captured output -----------------------------------------------------------------
+// ---- Captured output (printer ports numbered 1..3 = LPT1..LPT3) ------------------------
 std::vector<std::vector<vpc::Note>> tunes();
 // A printer that takes everything; its output is read with printed().
 void attachPrinter(int port);

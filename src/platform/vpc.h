@@ -85,6 +85,8 @@ int keysWaiting();
 
 // True when a mouse driver is installed (its interrupt vector is not 0).
 bool mouseVectorInstalled();
+// Host side: whether the machine has a mouse driver at all.
+void setMouseInstalled(bool installed);
 // The driver call: functions 0 reset, 1 show, 2 hide, 3 state, 4 set position,
 // 5 press data, 6 release data, 7 horizontal limits, 8 vertical limits, 0Ah text pointer,
 // 15h state size, 16h save state, 17h restore state. Registers in, registers out.

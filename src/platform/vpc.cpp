@@ -1,0 +1,438 @@
+// The machine state of the virtual PC. Everything here is plain memory the system's code
+// reads and writes; only polls and waits reach the installed host.
+#include "platform/vpc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace vpc {
+namespace {
+
+constexpr int kPageBytes = kCols * kMaxRows * 2;
+constexpr int kSlots = kKeyBufferSize + 1;  // one slot stays free, as in the BIOS ring
+
+struct MouseDriver {
+  bool installed = true;
+  int x = 0, y = 0, buttons = 0;
+  int showCounter = -1;
+  int presses[3] = {}, pressX[3] = {}, pressY[3] = {};
+  int releases[3] = {}, releaseX[3] = {}, releaseY[3] = {};
+  int minX = 0, maxX = 639, minY = 0, maxY = 199;
+  uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
+};
+
+struct Machine {
+  uint8_t pages[kPages][kPageBytes];
+  int rows = 25;
+  int active = 0;
+  int cursorRow[kPages] = {}, cursorCol[kPages] = {};
+  uint8_t cursorStart = 6, cursorEnd = 7;
+  Adapter adapter = Adapter::VgaColour;
+  BiosKey keys[kSlots];
+  int head = 0, tail = 0;
+  uint8_t shift = 0;
+  MouseDriver mouse;
+  std::unique_ptr<PrinterDevice> printers[3];
+  bool clockRead = false;
+  bool work = false;
+};
+
+Host* theHost = nullptr;
+
+void blankPages(Machine& m) {
+  for (auto& page : m.pages)
+    for (int i = 0; i < kPageBytes; i += 2) {
+      page[i] = ' ';
+      page[i + 1] = 0x07;
+    }
+}
+
+void resetMouse(struct MouseDriver& d, int rows);
+
+// Created on first use and never destroyed, so signal and exit paths can still read it.
+Machine& machine() {
+  static Machine* m = [] {
+    auto* fresh = new Machine();
+    blankPages(*fresh);
+    resetMouse(fresh->mouse, fresh->rows);
+    return fresh;
+  }();
+  return *m;
+}
+
+int clampTo(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+
+// Microseconds and ticks convert exactly through the rate 182065/10000 per second.
+constexpr uint64_t kRateNum = 182065, kRateDen = 10000ull * 1000000ull;
+uint64_t ticksAt(uint64_t micros) { return micros * kRateNum / kRateDen; }
+uint64_t tickStartMicros(uint64_t tick) { return (tick * kRateDen + kRateNum - 1) / kRateNum; }
+
+uint64_t hostNow() { return theHost ? theHost->nowMicros() : 0; }
+
+void pollHost() {
+  Machine& m = machine();
+  if (!theHost) return;
+  Host::Since since = Host::Since::OnlyPolled;
+  if (m.work)
+    since = Host::Since::Work;
+  else if (m.clockRead || m.mouse.buttons != 0)
+    since = Host::Since::ClockRead;
+  m.clockRead = false;
+  m.work = false;
+  theHost->poll(since);
+}
+
+void clampMouse(MouseDriver& d) {
+  d.x = clampTo(d.x, d.minX, d.maxX);
+  d.y = clampTo(d.y, d.minY, d.maxY);
+}
+
+void resetMouse(MouseDriver& d, int rows) {
+  bool installed = d.installed;
+  d = MouseDriver{};
+  d.installed = installed;
+  d.maxY = rows * 8 - 1;
+  d.x = 320;
+  d.y = (rows * 8) / 2;
+}
+
+// Functions 5 and 6 take the driver's button index (0 left, 1 right, 2 middle).
+void buttonData(int* count, int* px, int* py, int& ax, int& bx, int& cx, int& dx) {
+  const MouseDriver& d = machine().mouse;
+  int b = clampTo(bx, 0, 2);
+  ax = d.buttons;
+  bx = count[b];
+  cx = px[b];
+  dx = py[b];
+  count[b] = 0;
+}
+
+constexpr int kMouseStateSize = sizeof(MouseDriver);
+
+}  // namespace
+
+// ---- Video ----------------------------------------------------------------------------
+
+uint8_t* pageMemory(int page) { return machine().pages[clampTo(page, 0, kPages - 1)]; }
+int textRows() { return machine().rows; }
+
+void setTextRows(int rows) {
+  Machine& m = machine();
+  m.rows = (rows == 43 || rows == 50) ? rows : 25;
+  m.mouse.maxY = std::min(m.mouse.maxY, m.rows * 8 - 1);
+  if (m.mouse.maxY < m.mouse.minY) m.mouse.maxY = m.rows * 8 - 1;
+  clampMouse(m.mouse);
+}
+
+int activePage() { return machine().active; }
+void setActivePage(int page) { machine().active = clampTo(page, 0, kPages - 1); }
+int videoMode() { return machine().adapter == Adapter::Monochrome ? 7 : 3; }
+
+uint16_t pageSizeBytes() {
+  switch (machine().rows) {
+    case 43: return 0x1C00;
+    case 50: return 0x2000;
+    default: return 0x1000;
+  }
+}
+
+void getCursor(int page, int& row0, int& col0) {
+  const Machine& m = machine();
+  int p = clampTo(page, 0, kPages - 1);
+  row0 = m.cursorRow[p];
+  col0 = m.cursorCol[p];
+}
+
+void setCursor(int page, int row0, int col0) {
+  Machine& m = machine();
+  int p = clampTo(page, 0, kPages - 1);
+  m.cursorRow[p] = row0;
+  m.cursorCol[p] = col0;
+}
+
+void getCursorShape(uint8_t& start, uint8_t& end) {
+  start = machine().cursorStart;
+  end = machine().cursorEnd;
+}
+
+void setCursorShape(uint8_t start, uint8_t end) {
+  machine().cursorStart = start;
+  machine().cursorEnd = end;
+}
+
+uint8_t biosByte(uint16_t offset) {
+  const Machine& m = machine();
+  const bool mono = m.adapter == Adapter::Monochrome;
+  switch (offset) {
+    case 0x17: return m.shift;
+    case 0x49: return static_cast<uint8_t>(videoMode());
+    case 0x4A: return kCols;
+    case 0x4C: return pageSizeBytes() & 0xFF;
+    case 0x4D: return pageSizeBytes() >> 8;
+    case 0x62: return static_cast<uint8_t>(m.active);
+    case 0x63: return mono ? 0xB4 : 0xD4;
+    case 0x84: return static_cast<uint8_t>(mono ? 24 : m.rows - 1);
+    default: return 0;
+  }
+}
+
+DisplayCombination readDisplayCombination() {
+  if (machine().adapter == Adapter::Monochrome) return {0x00, 0x00};  // not supported
+  return {0x1A, 0x08};
+}
+
+EgaInformation readEgaInformation() {
+  if (machine().adapter == Adapter::Monochrome) return {0x10, 0x00, 0x00};  // no EGA
+  return {0x03, 0x00, 0x09};
+}
+
+uint8_t readStatusPort(uint16_t) { return 0x00; }
+
+void setAdapter(Adapter a) { machine().adapter = a; }
+Adapter adapter() { return machine().adapter; }
+
+// ---- Keyboard -------------------------------------------------------------------------
+
+bool keyStatus(BiosKey* next) {
+  pollHost();
+  const Machine& m = machine();
+  if (m.head == m.tail) return false;
+  if (next) *next = m.keys[m.head];
+  return true;
+}
+
+BiosKey readKey() {
+  Machine& m = machine();
+  if (m.head == m.tail && theHost) {
+    m.clockRead = false;
+    m.work = false;
+    theHost->waitForKey();
+  }
+  if (m.head == m.tail) return {};
+  BiosKey k = m.keys[m.head];
+  m.head = (m.head + 1) % kSlots;
+  m.shift = k.shift;
+  return k;
+}
+
+void rewriteKeyBuffer(const BiosKey* keys, int count) {
+  Machine& m = machine();
+  count = clampTo(count, 0, kKeyBufferSize);
+  for (int i = 0; i < count; ++i) m.keys[i] = keys[i];
+  m.head = 0;
+  m.tail = count;
+}
+
+uint8_t shiftFlags() { return machine().shift; }
+
+bool pushKey(const BiosKey& key) {
+  Machine& m = machine();
+  int next = (m.tail + 1) % kSlots;
+  if (next == m.head) return false;
+  m.keys[m.tail] = key;
+  m.tail = next;
+  return true;
+}
+
+int keysWaiting() {
+  const Machine& m = machine();
+  return (m.tail - m.head + kSlots) % kSlots;
+}
+
+// ---- Mouse driver ---------------------------------------------------------------------
+
+bool mouseVectorInstalled() { return machine().mouse.installed; }
+
+void mouseInterrupt(int& ax, int& bx, int& cx, int& dx, uint8_t* buffer) {
+  Machine& m = machine();
+  MouseDriver& d = m.mouse;
+  if (!d.installed) return;
+  switch (ax) {
+    case 0x00:
+      resetMouse(d, m.rows);
+      ax = -1;
+      bx = 2;
+      break;
+    case 0x01:
+      if (d.showCounter < 0) ++d.showCounter;
+      break;
+    case 0x02:
+      --d.showCounter;
+      break;
+    case 0x03:
+      pollHost();
+      bx = d.buttons;
+      cx = d.x;
+      dx = d.y;
+      break;
+    case 0x04:
+      d.x = cx;
+      d.y = dx;
+      clampMouse(d);
+      break;
+    case 0x05:
+      pollHost();
+      buttonData(d.presses, d.pressX, d.pressY, ax, bx, cx, dx);
+      break;
+    case 0x06:
+      pollHost();
+      buttonData(d.releases, d.releaseX, d.releaseY, ax, bx, cx, dx);
+      break;
+    case 0x07:
+      d.minX = std::min(cx, dx);
+      d.maxX = std::max(cx, dx);
+      clampMouse(d);
+      break;
+    case 0x08:
+      d.minY = std::min(cx, dx);
+      d.maxY = std::max(cx, dx);
+      clampMouse(d);
+      break;
+    case 0x0A:
+      if (bx == 0) {
+        d.screenMask = static_cast<uint16_t>(cx);
+        d.cursorMask = static_cast<uint16_t>(dx);
+      }
+      break;
+    case 0x15:
+      bx = kMouseStateSize;
+      break;
+    case 0x16:
+      if (buffer) std::memcpy(buffer, &d, kMouseStateSize);
+      break;
+    case 0x17:
+      if (buffer) {
+        std::memcpy(&d, buffer, kMouseStateSize);
+        d.installed = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void mouseReport(int x, int y, int buttons) {
+  MouseDriver& d = machine().mouse;
+  if (!d.installed) return;
+  d.x = x;
+  d.y = y;
+  clampMouse(d);
+  buttons &= 7;
+  for (int b = 0; b < 3; ++b) {
+    const int bit = 1 << b;
+    if ((buttons & bit) && !(d.buttons & bit)) {
+      ++d.presses[b];
+      d.pressX[b] = d.x;
+      d.pressY[b] = d.y;
+    } else if (!(buttons & bit) && (d.buttons & bit)) {
+      ++d.releases[b];
+      d.releaseX[b] = d.x;
+      d.releaseY[b] = d.y;
+    }
+  }
+  d.buttons = buttons;
+}
+
+PointerView pointerView() {
+  const MouseDriver& d = machine().mouse;
+  PointerView v{};
+  v.visible = d.installed && d.showCounter >= 0;
+  v.col0 = d.x / 8;
+  v.row0 = d.y / 8;
+  v.andChar = d.screenMask & 0xFF;
+  v.andAttr = d.screenMask >> 8;
+  v.xorChar = d.cursorMask & 0xFF;
+  v.xorAttr = d.cursorMask >> 8;
+  return v;
+}
+
+bool mouseButtonHeld() { return machine().mouse.buttons != 0; }
+
+// ---- Clock ----------------------------------------------------------------------------
+
+uint32_t tickCount() {
+  machine().clockRead = true;
+  return static_cast<uint32_t>(ticksAt(hostNow()) % kTicksPerDay);
+}
+
+void waitTickChange() {
+  if (!theHost) return;
+  const uint64_t now = theHost->nowMicros();
+  const uint64_t next = tickStartMicros(ticksAt(now) + 1);
+  theHost->sleepMicros(next > now ? next - now : 0);
+  while (ticksAt(theHost->nowMicros()) <= ticksAt(now)) theHost->sleepMicros(1);
+  machine().clockRead = true;
+}
+
+void sleepMicros(uint32_t micros) {
+  if (theHost) theHost->sleepMicros(micros);
+  machine().clockRead = true;
+}
+
+// ---- Speaker --------------------------------------------------------------------------
+
+void playNotes(const std::vector<Note>& notes) {
+  if (theHost) theHost->sound(notes);
+  machine().clockRead = true;
+}
+
+// ---- Printers -------------------------------------------------------------------------
+
+uint8_t printerPrint(int port, uint8_t ch) {
+  Machine& m = machine();
+  m.work = true;
+  if (port < 0 || port > 2 || !m.printers[port]) return kPrnTimeout | kPrnIoError;
+  return m.printers[port]->print(ch);
+}
+
+uint8_t printerStatus(int port) {
+  Machine& m = machine();
+  m.work = true;
+  if (port < 0 || port > 2 || !m.printers[port]) return kPrnTimeout | kPrnIoError;
+  return m.printers[port]->status();
+}
+
+void setPrinter(int port, std::unique_ptr<PrinterDevice> device) {
+  if (port >= 0 && port <= 2) machine().printers[port] = std::move(device);
+}
+
+// ---- Activity and lifetime ------------------------------------------------------------
+
+void noteWork() { machine().work = true; }
+
+void reset() {
+  Machine& m = machine();
+  const bool mouseInstalled = m.mouse.installed;
+  for (auto& p : m.printers) p.reset();
+  m.rows = 25;
+  m.active = 0;
+  std::fill(std::begin(m.cursorRow), std::end(m.cursorRow), 0);
+  std::fill(std::begin(m.cursorCol), std::end(m.cursorCol), 0);
+  m.cursorStart = 6;
+  m.cursorEnd = 7;
+  m.adapter = Adapter::VgaColour;
+  m.head = m.tail = 0;
+  m.shift = 0;
+  m.mouse = MouseDriver{};
+  m.mouse.installed = mouseInstalled;
+  resetMouse(m.mouse, m.rows);
+  m.clockRead = m.work = false;
+  blankPages(m);
+}
+
+void setMouseInstalled(bool installed) { machine().mouse.installed = installed; }
+
+void installHost(Host* host) { theHost = host; }
+Host* host() { return theHost; }
+
+void fatalExit(const std::string& message, int code) {
+  if (theHost) theHost->fatal(message, code);
+  std::fprintf(stderr, "corvalin: %s\n", message.c_str());
+  std::exit(code);
+}
+
+}  // namespace vpc
