@@ -1,0 +1,232 @@
+// The headless host: the virtual PC in memory, driven by a script, for tests.
+#include "platform/headless.h"
+
+#include <deque>
+#include <map>
+
+#include "platform/vpc.h"
+
+namespace headless {
+namespace {
+
+struct Step {
+  enum Kind { Key, Move, Press, Release, Ticks, Call } kind = Key;
+  vpc::BiosKey key{};
+  int a = 0, b = 0, c = 0;
+  std::function<void()> fn;
+};
+
+// A printer that captures what it accepts and refuses what the test says.
+class CapturePrinter : public vpc::PrinterDevice {
+ public:
+  CapturePrinter(std::string& out, std::function<bool(int)> fail) : out_(out), fail_(std::move(fail)) {}
+  uint8_t print(uint8_t ch) override {
+    const int attempt = attempts_++;
+    if (fail_ && fail_(attempt)) return vpc::kPrnTimeout | vpc::kPrnIoError;
+    out_.push_back(static_cast<char>(ch));
+    return vpc::kPrnSelected | vpc::kPrnNotBusy;
+  }
+  uint8_t status() override { return vpc::kPrnSelected | vpc::kPrnNotBusy; }
+
+ private:
+  std::string& out_;
+  std::function<bool(int)> fail_;
+  int attempts_ = 0;
+};
+
+constexpr uint64_t kRateNum = 182065, kRateDen = 10000ull * 1000000ull;
+
+class HeadlessHost : public vpc::Host {
+ public:
+  Options options;
+  std::deque<Step> script;
+  std::vector<std::vector<vpc::Note>> tunes;
+  std::map<int, std::string> printed;
+  uint64_t now = 0;
+  int emptyPolls = 0;
+  int buttons = 0;
+  int x = 0, y = 0;
+
+  void poll(Since) override {
+    if (vpc::keysWaiting() > 0) return;
+    if (script.empty()) {
+      if (++emptyPolls > options.idlePollLimit)
+        throw ScriptExhausted("headless: the program keeps polling but the script is exhausted");
+      return;
+    }
+    emptyPolls = 0;
+    apply();
+  }
+
+  void waitForKey() override {
+    while (vpc::keysWaiting() == 0) {
+      if (script.empty())
+        throw ScriptExhausted("headless: the program waits for a key but the script is exhausted");
+      apply();
+    }
+  }
+
+  uint64_t nowMicros() override { return now; }
+  void sleepMicros(uint64_t micros) override { now += micros; }
+
+  void sound(const std::vector<vpc::Note>& notes) override {
+    tunes.push_back(notes);
+    int total = 0;
+    for (const auto& n : notes) total += n.ticks;
+    advance(total);
+  }
+
+  void present() override {}
+  void fatal(const std::string& message, int code) override { throw FatalExit(message, code); }
+
+  void advance(int n) {
+    if (n <= 0) return;
+    const uint64_t tick = now * kRateNum / kRateDen;
+    now = ((tick + n) * kRateDen + kRateNum - 1) / kRateNum;
+  }
+
+ private:
+  void mouseTo(int col, int row) {
+    x = (col - 1) * 8;
+    y = (row - 1) * 8;
+  }
+
+  void apply() {
+    Step s = std::move(script.front());
+    script.pop_front();
+    switch (s.kind) {
+      case Step::Key: vpc::pushKey(s.key); break;
+      case Step::Move: mouseTo(s.a, s.b); vpc::mouseReport(x, y, buttons); break;
+      case Step::Press:
+        mouseTo(s.b, s.c);
+        buttons |= 1 << buttonBit(s.a);
+        vpc::mouseReport(x, y, buttons);
+        break;
+      case Step::Release:
+        mouseTo(s.b, s.c);
+        buttons &= ~(1 << buttonBit(s.a));
+        vpc::mouseReport(x, y, buttons);
+        break;
+      case Step::Ticks: advance(s.a); break;
+      case Step::Call: s.fn(); break;
+    }
+  }
+
+  // Test buttons are 1 left, 2 right, 3 middle; the driver's mask bits are 0, 1, 2.
+  static int buttonBit(int button) { return button == 2 ? 1 : button == 3 ? 2 : 0; }
+};
+
+HeadlessHost* theHost = nullptr;
+
+HeadlessHost& host() {
+  if (!theHost) start();
+  return *theHost;
+}
+
+void push(Step::Kind kind, int a = 0, int b = 0, int c = 0) {
+  Step s;
+  s.kind = kind;
+  s.a = a;
+  s.b = b;
+  s.c = c;
+  host().script.push_back(std::move(s));
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+const uint8_t* cell(int row, int col) {
+  return vpc::pageMemory(vpc::activePage()) + ((row - 1) * vpc::kCols + (col - 1)) * 2;
+}
+
+}  // namespace
+
+void start(const Options& options) {
+  stop();
+  vpc::setMouseInstalled(options.mouse);
+  vpc::reset();
+  vpc::setAdapter(options.adapter);
+  vpc::setTextRows(options.rows);
+  theHost = new HeadlessHost();
+  theHost->options = options;
+  vpc::installHost(theHost);
+}
+
+void stop() {
+  if (!theHost) return;
+  vpc::installHost(nullptr);
+  for (int port = 0; port < 3; ++port) vpc::setPrinter(port, nullptr);
+  delete theHost;
+  theHost = nullptr;
+}
+
+void key(uint8_t ascii, uint8_t scan, uint8_t shift) {
+  push(Step::Key);
+  host().script.back().key = {ascii, scan, shift};
+}
+
+void keys(const std::string& text) {
+  for (unsigned char c : text) key(c);
+}
+
+void extended(uint8_t scan, uint8_t shift) { key(0, scan, shift); }
+void mouseMove(int col, int row) { push(Step::Move, col, row); }
+void mousePress(int button, int col, int row) { push(Step::Press, button, col, row); }
+void mouseRelease(int button, int col, int row) { push(Step::Release, button, col, row); }
+void ticks(int n) { push(Step::Ticks, n); }
+
+void call(std::function<void()> fn) {
+  push(Step::Call);
+  host().script.back().fn = std::move(fn);
+}
+
+size_t stepsLeft() { return host().script.size(); }
+void advanceTicks(int n) { host().advance(n); }
+uint64_t nowMicros() { return host().now; }
+
+std::string rowBytes(int row) { return textAt(row, 1, vpc::kCols); }
+
+std::string rowText(int row) {
+  std::string out;
+  for (unsigned char c : rowBytes(row)) appendUtf8(out, c);
+  return out;
+}
+
+std::string textAt(int row, int col, int length) {
+  std::string out;
+  for (int i = 0; i < length; ++i) out.push_back(static_cast<char>(cell(row, col + i)[0]));
+  return out;
+}
+
+uint8_t charAt(int row, int col) { return cell(row, col)[0]; }
+uint8_t attrAt(int row, int col) { return cell(row, col)[1]; }
+
+std::string screenDump() {
+  std::string out;
+  for (int r = 1; r <= vpc::textRows(); ++r) out += rowText(r) + "\n";
+  return out;
+}
+
+std::vector<std::vector<vpc::Note>> tunes() { return host().tunes; }
+
+void attachPrinter(int port) { attachPrinter(port, nullptr); }
+
+void attachPrinter(int port, std::function<bool(int attempt)> fail) {
+  std::string& out = host().printed[port];
+  out.clear();
+  vpc::setPrinter(port - 1, std::make_unique<CapturePrinter>(out, std::move(fail)));
+}
+
+std::string printed(int port) { return host().printed[port]; }
+
+}  // namespace headless
