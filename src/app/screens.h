@@ -12,4 +12,10 @@ void viewRecords();
 // Main-menu item 3: the deletion window and the rebuild of corv.dir.
 void deleteRecords();
 
+// After an item that set callRequested: dials currentRecord (unless memoOnly), then offers
+// logging the call, a memo, or the main menu.
+void callScreen();
+// Main-menu item 5: prints corv.log on LPT1.
+void printCallLog();
+
 }  // namespace corvalin
