@@ -3,9 +3,15 @@
 #include <cctype>
 #include <string_view>
 
+#include "console/video.h"
+#include "screens/transitions.h"
+
 namespace corvalin {
 
 ScreenColours screenColours;
+ConfigRecord config = blankConfig();
+ContactRecord currentRecord = blankContact();
+MemoHeader memoHeader;
 int16_t callRequested = 0;
 int16_t memoOnly = 0;
 int16_t memoRequested = 0;
@@ -31,6 +37,18 @@ void setScreenColours(int16_t displayType, bool mono) {
   screenColours.displayType = displayType;
   screenColours.attribute = colourDisplay && !mono ? kColour : kMono;
   screenColours.scanLine = displayType >= 3 && displayType <= 5 ? 7 : 12;
+}
+
+void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap) {
+  // The image is unpacked over a copy of the current screen, so cells outside its
+  // rectangle stay as they were when the transition runs.
+  console::ScreenBuffer buffer{};
+  console::saveBlock(1, 1, 25, 80, &buffer[2]);
+  int16_t transitionCode = 0;
+  screen(transitionCode, &buffer[2]);
+  buffer[0] = console::kScreenBufferWord0;
+  buffer[1] = console::kScreenBufferWord1;
+  scrndisp::showScreen(buffer, 0, attributeMap, transitionCode);
 }
 
 }  // namespace corvalin

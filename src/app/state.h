@@ -5,11 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace corvalin {
+#include "app/records.h"
 
-struct ConfigRecord;
-struct ContactRecord;
-struct MemoHeader;
+namespace corvalin {
 
 // Nine words: displayType, seven attributes, then a cursor scan line.
 struct ScreenColours {
