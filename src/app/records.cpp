@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/timing.h"
 #include "platform/host.h"
 #include "platform/vpc.h"
 
@@ -147,6 +148,7 @@ void appendCallLogEntry(const ContactRecord& record) {
   writeAll(fd, text.data(), text.size(), -1, kCallLogFile);
   if (::close(fd) != 0) fileFailure("close", kCallLogFile);
   vpc::noteWork();
+  console::playTune(5);
 }
 
 // ---- Record files -------------------------------------------------------------------
