@@ -1,0 +1,69 @@
+#include "app/dialing.h"
+
+#include <cmath>
+
+namespace corvalin {
+
+std::string dialString;
+
+namespace {
+
+bool allBlank(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
+std::string withoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Leading-number conversion with a fraction ("2.5" is two and a half seconds).
+double leadingNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  double sign = 1;
+  if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+  double value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  return sign * value;
+}
+
+}  // namespace
+
+std::string dialCommand(const ConfigRecord& config, const ContactRecord& record) {
+  const std::string head = "ATD" + fieldText(config.dialingMode);
+  const std::string custom = fieldText(record.customDial);
+  if (!allBlank(custom)) return head + custom;
+  const std::string phone = fieldText(record.phone);
+  if (record.ld[0] == 'Y')
+    return head + withoutBlanks(fieldText(config.longDistancePrefix)) + "1" + phone;
+  if (record.ld[0] == 'N')
+    return head + withoutBlanks(fieldText(config.localPrefix)) + phone.substr(phone.size() - 11);
+  return "";
+}
+
+std::string setupCommand(const ConfigRecord& config) {
+  const std::string setup = fieldText(config.modemSetup);
+  return setup.substr(0, setup.find(' '));
+}
+
+int16_t dialWaitTicks(const ConfigRecord& config) {
+  const double seconds = leadingNumber(fieldText(config.dialWait));
+  if (!(seconds > 0)) return 0;
+  return int16_t(std::lround(seconds * 18));
+}
+
+int modemPort(const ConfigRecord& config) {
+  if (config.modemPort[0] == '1') return 1;
+  if (config.modemPort[0] == '2') return 2;
+  return 0;
+}
+
+}  // namespace corvalin

@@ -1,0 +1,115 @@
+// Main-menu item 5: prints the call log on LPT1, 19 entries a page, F10 stops.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/records.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "console/builtin_screens.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/printer.h"
+#include "platform/host.h"
+
+namespace corvalin {
+
+namespace {
+
+constexpr int16_t kPrinter = 1;
+constexpr int kEntriesPerPage = 19;
+constexpr int16_t kScanF10 = 68;
+
+[[noreturn]] void logFailure(const char* what) {
+  vpc::fatalExit(std::string("Cannot ") + what + " " + kCallLogFile + ": " +
+                 std::strerror(errno));
+}
+
+// So that a missing log exists, empty, from here on.
+void touchCallLog() {
+  int fd = ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || ::close(fd) != 0) logFailure("open");
+}
+
+bool waitUntilPrinterReady() {
+  while (!console::printerReady(kPrinter)) {
+    console::printerNotReadyScreen(0);
+    if (console::readKey() == 27) return false;
+  }
+  return true;
+}
+
+// Refused characters are lost; printing goes on with the next line.
+void print(const std::string& text) {
+  int16_t result = 0;
+  console::printerWrite(kPrinter, text, result);
+}
+
+void printLine(const std::string& text) { print(text + "\r\n"); }
+
+bool atEnd(std::FILE* log) {
+  int c = std::getc(log);
+  if (c == EOF) {
+    if (std::ferror(log)) logFailure("read");
+    return true;
+  }
+  std::ungetc(c, log);
+  return false;
+}
+
+// One line without its CR LF; false at the end of the file.
+bool readLine(std::FILE* log, std::string& line) {
+  if (atEnd(log)) return false;
+  line.clear();
+  for (int c; (c = std::getc(log)) != EOF && c != '\n';) line += char(c);
+  if (std::ferror(log)) logFailure("read");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void printEntries(std::FILE* log) {
+  const std::string rule(80, '_');
+  printLine("                      Corvalin Call Log As Of " + longDateText());
+  printLine("");
+  printLine(rule);
+  int16_t entries = 0;
+  int16_t keyCode = 0;
+  std::string line;
+  while (!atEnd(log)) {
+    ++entries;
+    for (int i = 0; i < 3 && readLine(log, line); ++i) print(line + "\r\n");
+    if (entries == kEntriesPerPage) {
+      print("\f");
+      printLine(rule);
+      entries = 0;
+    }
+    const int16_t key = console::getKey();
+    if (key < 0) keyCode = int16_t(-key);
+    if (keyCode == kScanF10) break;
+  }
+}
+
+}  // namespace
+
+void printCallLog() {
+  console::mouseHide();
+  touchCallLog();
+  showBuiltInScreen(console::preparingPrintScreen);
+  if (!waitUntilPrinterReady()) {
+    console::mouseShow();
+    return;
+  }
+  showBuiltInScreen(console::printingLogScreen);
+  // Closed on every way out, the fatal end of a read error included.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen(kCallLogFile, "rb"),
+                                                       std::fclose);
+  if (!log) logFailure("open");
+  printEntries(log.get());
+  console::mouseShow();
+}
+
+}  // namespace corvalin
