@@ -1,0 +1,103 @@
+// Start-up, the main menu and shutdown: the only loop from which the screens are entered.
+#include <array>
+#include <string>
+
+#include "app/screens.h"
+#include "app/state.h"
+#include "console/barmenu.h"
+#include "console/builtin_screens.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/video.h"
+#include "platform/vpc.h"
+
+namespace corvalin {
+namespace {
+
+constexpr int kMenuItems = 6;
+constexpr int kMenuWidth = 25;
+
+std::array<std::string, kMenuItems> menuItems() {
+  std::array<std::string, kMenuItems> items{" View Records",  " Add/Update Records",
+                                            " Delete Records", " Configuration",
+                                            " Print Call Log", " Exit This Program"};
+  for (std::string& item : items) item.resize(kMenuWidth, ' ');
+  return items;
+}
+
+void hideTextCursor() { vpc::setCursorShape(0x20, 0); }
+
+// The title stays until a key (consumed) or the left button alone.
+void waitOnTitle() {
+  for (;;) {
+    int16_t col = 0, row = 0, buttons = 0;
+    console::mouseState(col, row, buttons);
+    if (buttons == 1) return;
+    if (console::getKey() != 0) return;
+  }
+}
+
+void startUp(int argc, char** argv) {
+  int16_t mouse = 0;
+  console::mouseReset(mouse);
+  setScreenColours(console::detectDisplay(), monochromeSwitch(argc, argv));
+  hideTextCursor();
+  showBuiltInScreen(console::titleScreen);
+  waitOnTitle();
+  console::mouseSetCursorStyle(15, 4);
+  console::mouseShow();
+  config = readConfig();
+}
+
+// Shows the main menu until an item is chosen with Enter or a double click.
+int16_t chooseMenuItem() {
+  const std::array<std::string, kMenuItems> items = menuItems();
+  int16_t choice = 1;
+  vpc::setCursor(vpc::activePage(), 0, 0);
+  showBuiltInScreen(console::mainMenuScreen);
+  console::mouseSetPosition(304, 80);
+  int16_t firstShown = 1, code = 0;
+  do {
+    int16_t topRow = 9, leftCol = 28;
+    console::barMenu(items.data(), choice, firstShown, kMenuItems, code, 31, 112, 6, 1, 0,
+                     topRow, leftCol);
+  } while (code != 13 && code != console::kMenuDoubleClick);
+  return choice;
+}
+
+void runMenuItem(int16_t choice) {
+  switch (choice) {
+    case 1: viewRecords(); break;
+    case 3: deleteRecords(); break;
+    case 5: printCallLog(); break;
+    default: break;  // Add/Update and Configuration are not built yet
+  }
+}
+
+void shutDown() {
+  console::mouseHide();
+  console::blankScreen(0);
+  // Colours 7 on 0 and a cleared screen, as the shell expects to find it.
+  uint8_t* cells = vpc::pageMemory(vpc::activePage());
+  for (int k = 0; k < vpc::textRows() * vpc::kCols; ++k) {
+    cells[2 * k] = ' ';
+    cells[2 * k + 1] = 0x07;
+  }
+  vpc::setCursor(vpc::activePage(), 0, 0);
+}
+
+}  // namespace
+
+int runCorvalin(int argc, char** argv) {
+  startUp(argc, argv);
+  for (int16_t choice = chooseMenuItem(); choice != kMenuItems; choice = chooseMenuItem()) {
+    runMenuItem(choice);
+    if (callRequested) callScreen();
+    // The memo screen is not built yet: its request is dropped here.
+    if (memoRequested) memoRequested = 0;
+  }
+  shutDown();
+  return 0;
+}
+
+}  // namespace corvalin

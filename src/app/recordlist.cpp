@@ -1,0 +1,102 @@
+#include "app/recordlist.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+#include "app/state.h"
+#include "console/barmenu.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/timing.h"
+#include "platform/host.h"
+
+namespace corvalin {
+namespace {
+
+// Records are read in blocks: one system call per record would dominate a large list.
+constexpr int kBlockRecords = 64;
+
+int readBlock(const RecordFile& directory, int32_t first, int wanted, ContactRecord* block) {
+  const size_t bytes = size_t(wanted) * kContactRecordLength;
+  const off_t offset = off_t(first - 1) * off_t(kContactRecordLength);
+  size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = pread(directory.fd, reinterpret_cast<char*>(block) + done, bytes - done,
+                      offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) vpc::fatalExit(directory.path + ": cannot be read: " + std::strerror(errno));
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return int(done / kContactRecordLength);
+}
+
+}  // namespace
+
+void buildRecordList(const RecordFile& directory, RecordList& list) {
+  const int32_t count = recordCount(directory);
+  list.lines.clear();
+  list.numbers.clear();
+  list.lines.reserve(size_t(count));
+  list.numbers.reserve(size_t(count));
+  ContactRecord block[kBlockRecords];
+  for (int32_t first = 1; first <= count; first += kBlockRecords) {
+    const int got = readBlock(directory, first, std::min<int32_t>(kBlockRecords, count - first + 1), block);
+    for (int k = 0; k < got; ++k) {
+      list.lines.push_back(listLine(block[k]));
+      list.numbers.push_back(int16_t(first + k));
+    }
+    if (got > 0) currentRecord = block[got - 1];
+    // A file that shrank while being read ends the list where its records end.
+    if (got < std::min<int32_t>(kBlockRecords, count - first + 1)) break;
+  }
+  list.count = int16_t(list.lines.size());
+}
+
+void sortRecordList(RecordList& list) {
+  std::vector<int32_t> order(list.lines.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const std::string& x = list.lines[size_t(a)];
+    const std::string& y = list.lines[size_t(b)];
+    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    return c < 0 || (c == 0 && x.size() < y.size());
+  });
+  std::vector<std::string> lines;
+  std::vector<int16_t> numbers;
+  lines.reserve(order.size());
+  numbers.reserve(order.size());
+  for (int32_t k : order) {
+    lines.push_back(std::move(list.lines[size_t(k)]));
+    numbers.push_back(list.numbers[size_t(k)]);
+  }
+  list.lines = std::move(lines);
+  list.numbers = std::move(numbers);
+}
+
+MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
+                           int16_t& code) {
+  MouseSample mouse;
+  console::mouseState(mouse.col, mouse.row, mouse.buttons);
+  // barMenu writes the mouse place into these on a mouse return, so they are set afresh.
+  int16_t topRow = 7, leftCol = 6;
+  console::barMenu(list.lines.data(), choice, firstShown, list.count, code, 31, 112, 13, 1, 0,
+                   topRow, leftCol);
+  return mouse;
+}
+
+void listScrollArrows(const MouseSample& mouse) {
+  if (mouse.leftAt(12, 77, 77)) {
+    console::stuffKeys(std::string("\0\x48", 2));
+    console::waitTicks(2);
+  } else if (mouse.leftAt(14, 77, 77)) {
+    console::stuffKeys(std::string("\0\x50", 2));
+    console::waitTicks(2);
+  }
+}
+
+}  // namespace corvalin

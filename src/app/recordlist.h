@@ -1,0 +1,44 @@
+// The sorted list of contacts behind the selection, update and deletion windows, and the
+// polling step those windows share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+
+namespace corvalin {
+
+// Entry k (0-based here) pairs the 70-character listLine of a contact with its record
+// number in corv.dir; lines[0] is item 1 of the window.
+struct RecordList {
+  int16_t count = 0;
+  std::vector<std::string> lines;
+  std::vector<int16_t> numbers;
+};
+
+// Reads every record of the open directory (at most 32,767) into the list in file order.
+// currentRecord is left holding the last record read.
+void buildRecordList(const RecordFile& directory, RecordList& list);
+// Orders the lines byte-wise (unsigned) over their full width; equal lines keep their
+// file order. The numbers move with their lines.
+void sortRecordList(RecordList& list);
+
+// The mouse as it stood just before the window's barMenu call.
+struct MouseSample {
+  int16_t col = 0, row = 0, buttons = 0;
+  bool leftAt(int16_t r, int16_t fromCol, int16_t toCol) const {
+    return buttons == 1 && row == r && col >= fromCol && col <= toCol;
+  }
+};
+
+// One turn of a list window (13 rows at row 7, column 6): samples the mouse, then lets
+// barMenu run until it hands back a code.
+MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
+                           int16_t& code);
+// The scroll arrows at column 77 (rows 12 and 14): a left press there feeds the cursor
+// key to the next barMenu call.
+void listScrollArrows(const MouseSample& mouse);
+
+}  // namespace corvalin

@@ -1,0 +1,128 @@
+// Main-menu item 1: pick a contact in the selection window, then view it; from the
+// viewing screen the user asks for a call, logs one by hand, or asks for a memo.
+#include "app/recordlist.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "console/barmenu.h"
+#include "console/builtin_screens.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/video.h"
+
+namespace corvalin {
+namespace {
+
+constexpr int16_t kFieldAttr = 0x70;
+
+void showNoDirectory() {
+  console::mouseHide();
+  showBuiltInScreen(console::noDirectoryScreen);
+  console::readKey();  // mouse buttons do not end this wait
+  console::mouseShow();
+}
+
+// The selection window; false when the user went back to the menu.
+bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
+  showBuiltInScreen(console::selectionScreen);
+  console::mouseSetPosition(304, 96);
+  int16_t firstShown = 1;
+  for (;;) {
+    const MouseSample mouse = listWindowTurn(list, choice, firstShown, code);
+    if (code == console::kKeyF10 || mouse.leftAt(24, 6, 13)) return false;
+    listScrollArrows(mouse);
+    if (code == 13 || code == console::kMenuDoubleClick) return true;
+  }
+}
+
+void showRecord(const ContactRecord& r) {
+  showBuiltInScreen(console::recordViewScreen);
+  console::mouseSetPosition(288, 184);
+  console::printAt(fieldText(r.name), 5, 31, kFieldAttr);
+  console::printAt(fieldText(r.company), 6, 31, kFieldAttr);
+  console::printAt(fieldText(r.address), 7, 31, kFieldAttr);
+  console::printAt(fieldText(r.city), 8, 31, kFieldAttr);
+  console::printAt(fieldText(r.state), 9, 31, kFieldAttr);
+  const std::string zip = fieldText(r.zip);
+  console::printAt(zip.substr(0, 5) + "-" + zip.substr(5, 4), 9, 44, kFieldAttr);
+  console::printAt(formatPhone(fieldText(r.phone)), 10, 31, kFieldAttr);
+  console::printAt(fieldText(r.ld), 10, 58, kFieldAttr);
+  console::printAt(fieldText(r.customDial), 13, 15, kFieldAttr);
+  for (int k = 0; k < 7; ++k)
+    console::printAt(fieldText(r.remarks[k]), int16_t(15 + k), 15, kFieldAttr);
+}
+
+// Scan codes the viewing screen acts on.
+constexpr int16_t kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF10 = 68;
+
+// One pass of the viewing loop: the key code is the scan code of the last extended key
+// (ordinary keys leave it as it was). Returns true when the screen is done.
+bool viewingPass(bool modem, int16_t& keyCode, bool& logArmed) {
+  MouseSample mouse;
+  console::mouseState(mouse.col, mouse.row, mouse.buttons);
+  const int16_t key = console::getKey();
+  if (key < 0) keyCode = int16_t(-key);
+  if (modem) {
+    if (keyCode == kScanF2 || mouse.leftAt(24, 24, 30)) {
+      callRequested = -1;
+      return true;
+    }
+  } else {
+    // One logged call per press: holding the button must not log it again and again.
+    const bool logClick = logArmed && mouse.leftAt(24, 15, 25);
+    if (mouse.buttons != 1) logArmed = true;
+    if (keyCode == kScanF3 || logClick) {
+      appendCallLogEntry(currentRecord);
+      keyCode = 0;
+      if (logClick) logArmed = false;
+      return false;
+    }
+    if (keyCode == kScanF4) {
+      callRequested = -1;
+      memoOnly = -1;
+      return true;
+    }
+    if (mouse.leftAt(24, 36, 42)) {
+      memoHeader = MemoHeader{fieldText(currentRecord.name), fieldText(currentRecord.company),
+                              fieldText(currentRecord.address),
+                              cityStateZipLine(currentRecord, true)};
+      memoRequested = -1;
+      return true;
+    }
+  }
+  const bool menuPlace = modem ? mouse.leftAt(24, 44, 56) : mouse.leftAt(24, 53, 65);
+  if (keyCode == kScanF10 || menuPlace) {
+    memoRequested = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void viewRecords() {
+  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
+  if (recordCount(directory) == 0) {
+    closeRecordFile(directory);
+    showNoDirectory();
+    return;
+  }
+  RecordList list;
+  buildRecordList(directory, list);
+  sortRecordList(list);
+  int16_t choice = 1, keyCode = 0;
+  if (!selectRecord(list, choice, keyCode)) {
+    closeRecordFile(directory);
+    return;
+  }
+  readContact(directory, list.numbers[size_t(choice - 1)], currentRecord);
+  showRecord(currentRecord);
+  memoOnly = 0;
+  const bool modem = config.modemPort[0] != 'N';
+  if (!modem) console::callKeyBar(0);
+  bool logArmed = true;
+  while (!viewingPass(modem, keyCode, logArmed)) {
+  }
+  closeRecordFile(directory);
+}
+
+}  // namespace corvalin
