@@ -73,7 +73,8 @@ void startField(const std::string& text, bool upperCase, uint8_t editAttr, int16
   field.width = int16_t(text.size());
   field.page = vpc::activePage();
   vpc::getCursorShape(field.shapeStart, field.shapeEnd);
-  field.insert = field.shapeEnd - (field.shapeStart & 0x1F) + 1 >= 4;
+  // A hidden cursor (start line with bit 5) counts as short, so it starts in overtype.
+  field.insert = field.shapeEnd - field.shapeStart + 1 >= 4;
   writeAt(0, fieldImage(text, upperCase), editAttr);
 }
 
