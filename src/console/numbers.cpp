@@ -1,0 +1,209 @@
+#include "console/numbers.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace console {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What formatNumber reads from its picture.
+struct Picture {
+  int decimals = 0;
+  bool point = false;
+  bool grouping = false;
+  bool dollar = false;
+  bool plus = false;
+  char fill = ' ';
+  bool integerPositions = false;  // any position before the decimals
+};
+
+Picture readPicture(const std::string& picture) {
+  Picture p;
+  int commas = 0;
+  bool afterPoint = false;
+  for (char c : picture) {
+    if (c == '.') p.point = afterPoint = true;
+    else if (c == '#' && afterPoint) ++p.decimals;
+    else if (c == ',') ++commas;
+    else if (c == '$') p.dollar = true;
+  }
+  p.grouping = commas == 1;
+  p.plus = !picture.empty() && picture[0] == '+';
+  if (picture.find("**") != std::string::npos) p.fill = '*';
+  p.integerPositions = picture.size() > static_cast<std::size_t>(p.decimals + (p.point ? 1 : 0));
+  return p;
+}
+
+// A number text taken apart into its digits, the exponent already applied.
+struct Digits {
+  bool negative = false;
+  std::string integer;   // no leading zeros
+  std::string fraction;
+};
+
+Digits readNumber(const std::string& text) {
+  Digits n;
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) n.negative = text[pos++] == '-';
+  while (pos < text.size() && isDigit(text[pos])) n.integer += text[pos++];
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && isDigit(text[pos])) n.fraction += text[pos++];
+  }
+  long exponent = 0;
+  if (pos < text.size() && std::string("DdEe").find(text[pos]) != std::string::npos) {
+    ++pos;
+    bool down = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+    while (pos < text.size() && isDigit(text[pos]) && exponent < 10000)
+      exponent = exponent * 10 + (text[pos++] - '0');
+    if (down) exponent = -exponent;
+  }
+  // Moving the point: digits cross from one side to the other, zeros fill the gap.
+  if (exponent > 0) {
+    std::size_t moved = std::min<std::size_t>(exponent, n.fraction.size());
+    n.integer += n.fraction.substr(0, moved);
+    n.fraction.erase(0, moved);
+    n.integer.append(exponent - moved, '0');
+  } else if (exponent < 0) {
+    std::size_t moved = std::min<std::size_t>(-exponent, n.integer.size());
+    n.fraction.insert(0, n.integer.substr(n.integer.size() - moved));
+    n.integer.erase(n.integer.size() - moved);
+    n.fraction.insert(0, std::string(-exponent - moved, '0'));
+  }
+  n.integer.erase(0, n.integer.find_first_not_of('0'));
+  return n;
+}
+
+// Adds 1 to the last digit, carrying; a carry past the first digit adds a leading 1.
+void increment(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// Rounds half up to d decimals, or pads with zeros.
+void fixDecimals(Digits& n, int d) {
+  std::size_t places = static_cast<std::size_t>(d);
+  if (n.fraction.size() <= places) {
+    n.fraction.append(places - n.fraction.size(), '0');
+    return;
+  }
+  bool up = n.fraction[places] >= '5';
+  std::string kept = n.integer + n.fraction.substr(0, places);
+  if (up) increment(kept);
+  n.integer = kept.substr(0, kept.size() - places);
+  n.fraction = kept.substr(kept.size() - places);
+}
+
+std::string groupThousands(const std::string& digits) {
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Factorials as the correctly rounded doubles of the exact integers: the products are
+// kept as decimal big numbers and converted once, so no rounding error accumulates.
+std::array<double, 171> makeFactorials() {
+  std::array<double, 171> table{};
+  std::vector<uint32_t> limbs{1};  // base 1e9, least significant first
+  table[0] = 1;
+  for (int n = 1; n <= 170; ++n) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs) {
+      uint64_t v = static_cast<uint64_t>(limb) * n + carry;
+      limb = static_cast<uint32_t>(v % 1000000000);
+      carry = v / 1000000000;
+    }
+    if (carry) limbs.push_back(static_cast<uint32_t>(carry));
+    std::string text = std::to_string(limbs.back());
+    for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it) {
+      char part[16];
+      std::snprintf(part, sizeof part, "%09u", static_cast<unsigned>(*it));
+      text += part;
+    }
+    table[n] = std::strtod(text.c_str(), nullptr);
+  }
+  return table;
+}
+
+// The free format shows 15 significant digits: every decimal of up to 15 digits comes
+// back from a double exactly, and binary noise past that (.1 + .2) stays hidden.
+constexpr int kSignificantDigits = 15;
+// Plain decimal notation holds magnitudes from 1E-5 up to (not including) 1E15; past those
+// the plain form would be mostly zeros, so the text turns to the exponent form "1.5E+15".
+constexpr int kLowestPlainExponent = -5;
+constexpr int kFirstExponentFormExponent = kSignificantDigits;
+
+}  // namespace
+
+std::string formatNumber(const std::string& picture, const std::string& number) {
+  Picture p = readPicture(picture);
+  Digits n = readNumber(number);
+  fixDecimals(n, p.decimals);
+  std::string out;
+  if (n.negative) out += '-';
+  else if (p.plus) out += '+';
+  if (p.dollar) out += '$';
+  std::string integer = n.integer;
+  if (integer.empty() && p.integerPositions) integer = "0";
+  out += p.grouping ? groupThousands(integer) : integer;
+  if (p.point) out += '.';
+  out += n.fraction;
+  if (out.size() > picture.size()) {
+    out.erase(0, out.size() - picture.size());
+    if (!out.empty()) out[0] = '%';
+    return out;
+  }
+  return std::string(picture.size() - out.size(), p.fill) + out;
+}
+
+double factorial(int16_t n) {
+  static const std::array<double, 171> table = makeFactorials();
+  if (n < 0 || n > 170) return -1;
+  return table[n];
+}
+
+std::string numberText(double value) {
+  std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+  if (std::isnan(value)) return " NAN";
+  if (std::isinf(value)) return sign + "INF";
+  if (value == 0) return " 0";
+  // "d.dddddddddddddde+XX": the rounded digits and the decimal exponent after rounding.
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
+  std::string text(buffer);
+  std::size_t e = text.find('e');
+  int exponent = std::atoi(text.c_str() + e + 1);
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  digits.erase(digits.find_last_not_of('0') + 1);
+
+  if (exponent < kLowestPlainExponent || exponent >= kFirstExponentFormExponent) {
+    std::string mantissa = digits.substr(0, 1);
+    if (digits.size() > 1) mantissa += "." + digits.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return sign + mantissa + tail;
+  }
+  if (exponent < 0) return sign + "." + std::string(-exponent - 1, '0') + digits;
+  std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= integerDigits) return sign + digits + std::string(integerDigits - digits.size(), '0');
+  return sign + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+}
+
+}  // namespace console

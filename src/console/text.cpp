@@ -1,0 +1,114 @@
+#include "console/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace console {
+
+namespace {
+
+bool blankChar(char c) { return c == ' ' || c == '\0'; }
+
+// Does pattern ('?' matching anything) stand in text at 0-based position at?
+bool matchesAt(const std::string& text, std::size_t at, const std::string& pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != text[at + i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t textLength(const std::string& text) { return static_cast<int16_t>(text.size()); }
+
+int16_t charCode(const std::string& text) {
+  return text.empty() ? -1 : static_cast<unsigned char>(text[0]);
+}
+
+int16_t isBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), blankChar) ? -1 : 0;
+}
+
+int16_t countLeadingBlanks(const std::string& text) {
+  auto first = std::find_if_not(text.begin(), text.end(), blankChar);
+  return static_cast<int16_t>(first - text.begin());
+}
+
+std::string trimRight(const std::string& text) {
+  auto last = std::find_if_not(text.rbegin(), text.rend(), blankChar);
+  return std::string(text.begin(), last.base());
+}
+
+void stripBlanks(std::string& text) {
+  bool quoted = false;
+  std::size_t out = 0;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) continue;
+    text[out++] = c;
+  }
+  text.resize(out);
+}
+
+void capitalizeWords(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool wordStart = i == 0 || text[i - 1] == ' ';
+    if (wordStart && text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
+  }
+}
+
+int16_t countMatches(const std::string& text, const std::string& pattern) {
+  if (pattern.empty()) return 0;
+  int16_t count = 0;
+  std::size_t at = 0;
+  while (at + pattern.size() <= text.size()) {
+    if (matchesAt(text, at, pattern)) {
+      ++count;
+      at += pattern.size();
+    } else {
+      ++at;
+    }
+  }
+  return count;
+}
+
+int16_t findLast(int16_t start, const std::string& text, const std::string& pattern) {
+  if (pattern.empty() || pattern.size() > text.size() || start == 0) return 0;
+  std::size_t lastStart = text.size() - pattern.size();  // 0-based
+  if (start > 0) lastStart = std::min<std::size_t>(lastStart, static_cast<std::size_t>(start - 1));
+  for (std::size_t at = lastStart + 1; at-- > 0;) {
+    if (matchesAt(text, at, pattern)) return static_cast<int16_t>(at + 1);
+  }
+  return 0;
+}
+
+int16_t matchParen(const std::string& text) {
+  int opens = 0, closes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') ++opens;
+    if (text[i] == ')' && ++closes == opens) return static_cast<int16_t>(i + 1);
+  }
+  return 0;
+}
+
+int16_t minInt(int16_t a, int16_t b) { return std::min(a, b); }
+int16_t maxInt(int16_t a, int16_t b) { return std::max(a, b); }
+
+int16_t clampInt(int16_t value, int16_t low, int16_t high) {
+  if (value < low) return low;
+  if (value > high) return high;
+  return value;
+}
+
+void copyMemory(const void* source, void* target, std::size_t count, int16_t backwards) {
+  if (count == 0) return;
+  const char* from = static_cast<const char*>(source);
+  char* to = static_cast<char*>(target);
+  if (backwards != 0) {
+    from -= count - 1;
+    to -= count - 1;
+  }
+  std::memmove(to, from, count);
+}
+
+}  // namespace console
