@@ -1,0 +1,23 @@
+# The built-in screens: data/screens/*.txt compiled by screenc into a generated source
+# of compressed images that becomes part of corvalin_core.
+add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
+
+set(CORVALIN_SCREEN_NAMES
+  memoExitBox savePathBox badFileNameBox callKeyBar marginKeysBar marginPromptBar
+  editorFrame blankScreen printerNotReadyScreen recordViewScreen mainMenuScreen
+  noDirectoryScreen preparingPrintScreen printingLogScreen selectionScreen titleScreen
+  deletionScreen printingScreen)
+set(CORVALIN_SCREEN_SOURCES "")
+foreach(name ${CORVALIN_SCREEN_NAMES})
+  list(APPEND CORVALIN_SCREEN_SOURCES ${CMAKE_SOURCE_DIR}/data/screens/${name}.txt)
+endforeach()
+
+set(CORVALIN_SCREEN_DATA ${CMAKE_BINARY_DIR}/generated/builtin_screen_data.cpp)
+add_custom_command(
+  OUTPUT ${CORVALIN_SCREEN_DATA}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND screenc ${CORVALIN_SCREEN_DATA} ${CORVALIN_SCREEN_SOURCES}
+  DEPENDS screenc ${CORVALIN_SCREEN_SOURCES}
+  COMMENT "Compiling the built-in screens"
+  VERBATIM)
+target_sources(corvalin_core PRIVATE ${CORVALIN_SCREEN_DATA})
