@@ -1,7 +1,106 @@
 #include "screens/transitions.h"
 
+#include <optional>
+#include <vector>
+
+#include "console/mouse.h"
+#include "console/video.h"
+#include "platform/vpc.h"
+#include "screens/transition_effects.h"
+
 namespace scrndisp {
 
-void showScreen(std::span<const uint16_t>, int32_t, int16_t, int16_t) {}
+namespace {
+
+using effects::Picture;
+using effects::Pictures;
+using effects::Rect;
+
+constexpr uint8_t kRunEscape = 7;
+constexpr uint16_t kBlankCell = console::makeCell(' ', 0x07);
+
+// The image's bytes (header and cell stream) copied out of the word array, or nothing
+// when the rectangle leaves the screen or the stream runs past the array: a damaged
+// library screen must not make the decoders read or write outside their memory.
+std::optional<std::vector<uint8_t>> imageBytes(std::span<const uint16_t> words,
+                                               int32_t start) {
+  if (start < 0 || size_t(start) >= words.size()) return std::nullopt;
+  const size_t available = (words.size() - size_t(start)) * 2;
+  if (available < 4) return std::nullopt;
+  const uint8_t* bytes = console::imageBytes(words.data() + start);
+  const int top = bytes[0], left = bytes[1], bottom = bytes[2], right = bytes[3];
+  if (top < 1 || left < 1 || top > bottom || left > right ||
+      bottom > vpc::textRows() || right > vpc::kCols)
+    return std::nullopt;
+  long cells = long(bottom - top + 1) * (right - left + 1);
+  size_t at = 4;
+  while (cells > 0) {
+    if (at + 2 > available) return std::nullopt;
+    if (bytes[at] == kRunEscape) {
+      if (at + 4 > available) return std::nullopt;
+      cells -= bytes[at + 1] + 1;
+      at += 4;
+    } else {
+      cells -= 1;
+      at += 2;
+    }
+  }
+  return std::vector<uint8_t>(bytes, bytes + at);
+}
+
+// Blank cells in the plain text colours, light grey on black.
+void clearScreen() {
+  const int rows = vpc::textRows();
+  const std::vector<uint16_t> blanks(size_t(rows) * vpc::kCols, kBlankCell);
+  console::restoreBlock(1, 1, int16_t(rows), int16_t(vpc::kCols), blanks.data());
+}
+
+void drawDirect(const std::vector<uint8_t>& image, int16_t attributeMap, bool clearFirst) {
+  console::mouseHide();
+  if (clearFirst) clearScreen();
+  console::showImageFrom(image.data(), attributeMap);
+  console::mouseShow();
+}
+
+Pictures prepare(const std::vector<uint8_t>& image, int16_t attributeMap, bool keepOld) {
+  Pictures p;
+  p.bottom = image[2];
+  p.image = {image[0], image[1], image[2], image[3]};
+  p.final.resize(size_t(p.bottom) * vpc::kCols);
+  console::saveBlock(1, 1, int16_t(p.bottom), int16_t(vpc::kCols), p.final.data());
+  if (keepOld) p.old = p.final;
+  console::renderImageToBuffer(image.data(), p.final.data(), attributeMap);
+  return p;
+}
+
+void runEffect(int16_t code, const Pictures& p) {
+  switch (code) {
+    case 2: effects::split(p); break;
+    case 3: effects::dissolve(p); break;
+    case 4: effects::explodingBox(p); break;
+    case 5: effects::fromTop(p); break;
+    case 6: effects::fromLeft(p); break;
+    case 7: effects::fromRight(p); break;
+    case 8: effects::fromBottom(p); break;
+    case 9: effects::wipe(p); break;
+    case 10: effects::blinds(p); break;
+    case 11: effects::overLeft(p); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void showScreen(std::span<const uint16_t> image, int32_t start, int16_t attributeMap,
+                int16_t transitionCode) {
+  const std::optional<std::vector<uint8_t>> bytes = imageBytes(image, start);
+  if (!bytes) return;
+  if (transitionCode < 2 || transitionCode > 11) {
+    drawDirect(*bytes, attributeMap, transitionCode > 0);
+    return;
+  }
+  const bool keepOld = transitionCode == 2 || transitionCode == 9;
+  runEffect(transitionCode, prepare(*bytes, attributeMap, keepOld));
+}
 
 }  // namespace scrndisp
