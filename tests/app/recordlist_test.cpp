@@ -1,0 +1,89 @@
+#include "app/recordlist.h"
+
+#include <fstream>
+#include <random>
+
+#include "app_fixture.h"
+
+namespace {
+
+using apptest::contact;
+using corvalin::RecordList;
+
+// The exchange sort the list's order is defined by, kept here as the reference.
+void exchangeSort(RecordList& list) {
+  int limit = list.count - 1, last = 0;
+  while (last != 1) {
+    last = 1;
+    for (int j = 1; j <= limit; ++j) {
+      auto& a = list.lines[size_t(j - 1)];
+      auto& b = list.lines[size_t(j)];
+      if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                       [](char x, char y) { return uint8_t(x) < uint8_t(y); })) {
+        std::swap(a, b);
+        std::swap(list.numbers[size_t(j - 1)], list.numbers[size_t(j)]);
+        last = j;
+      }
+    }
+    limit = last - 1;
+  }
+}
+
+TEST(SortRecordList, MatchesTheExchangeSortOnLinesWithManyDuplicates) {
+  // A small alphabet with blanks, both cases and bytes above 127 (which a signed
+  // comparison would put first) gives many equal lines and every ordering question.
+  const std::string alphabet = " aAbB\x80\xFB";
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    RecordList list;
+    list.count = int16_t(1 + rng() % 300);
+    for (int i = 0; i < list.count; ++i) {
+      std::string line(70, ' ');
+      for (int k = 1; k < 4; ++k) line[size_t(k)] = alphabet[rng() % alphabet.size()];
+      line[69] = alphabet[rng() % alphabet.size()];  // differences at the very end count
+      list.lines.push_back(line);
+      list.numbers.push_back(int16_t(i + 1));
+    }
+    RecordList expected = list;
+    exchangeSort(expected);
+    corvalin::sortRecordList(list);
+    ASSERT_EQ(list.lines, expected.lines);
+    ASSERT_EQ(list.numbers, expected.numbers) << "equal lines must keep their file order";
+  }
+}
+
+class BuildRecordList : public apptest::AppTest {};
+
+TEST_F(BuildRecordList, ListsEveryRecordInFileOrderAndLeavesTheLastOne) {
+  apptest::writeDirectory({contact("Zed"), contact("amy"), contact("Amy")});
+  auto f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
+  RecordList list;
+  corvalin::buildRecordList(f, list);
+  corvalin::closeRecordFile(f);
+  ASSERT_EQ(list.count, 3);
+  EXPECT_EQ(list.lines[1], corvalin::listLine(contact("amy")));
+  EXPECT_EQ(list.numbers, (std::vector<int16_t>{1, 2, 3}));
+  EXPECT_EQ(corvalin::fieldText(corvalin::currentRecord.name).substr(0, 3), "Amy");
+  corvalin::sortRecordList(list);
+  EXPECT_EQ(list.numbers, (std::vector<int16_t>{3, 1, 2}));  // capitals before small letters
+}
+
+TEST_F(BuildRecordList, IgnoresAPartialRecordAndStopsAtTheSixteenBitLimit) {
+  {
+    std::ofstream out(corvalin::kDirectoryFile, std::ios::binary);
+    const auto r = contact("One");
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    out << std::string(550, 'x');  // 1101 bytes
+  }
+  auto f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
+  RecordList list;
+  corvalin::buildRecordList(f, list);
+  EXPECT_EQ(list.count, 1);
+  ASSERT_EQ(::ftruncate(f.fd, off_t(32768) * 551), 0);
+  corvalin::buildRecordList(f, list);
+  corvalin::closeRecordFile(f);
+  EXPECT_EQ(list.count, 32767);
+  EXPECT_EQ(list.numbers.back(), 32767);
+}
+
+}  // namespace
