@@ -64,18 +64,29 @@ void showInsertMode() {
     vpc::setCursorShape(mono ? 12 : 6, mono ? 13 : 7);
 }
 
-void startField(const std::string& text, bool upperCase, uint8_t editAttr, int16_t row,
+// Cells from (row, col) to the end of video memory; 0 when the place is off the page.
+int cellsFrom(int16_t row, int16_t col) {
+  if (row < 1 || row > vpc::kMaxRows || col < 1 || col > vpc::kCols) return 0;
+  return vpc::kMaxRows * vpc::kCols - ((row - 1) * vpc::kCols + (col - 1));
+}
+
+// Returns false, starting nothing, when no cell of the field lies in video memory.
+bool startField(const std::string& text, bool upperCase, uint8_t editAttr, int16_t row,
                 int16_t col) {
+  // A field may run on into the next rows, but never past video memory.
+  int width = std::min<int>(int(std::min<size_t>(text.size(), 0x7FFF)), cellsFrom(row, col));
+  if (width == 0) return false;
   if (videoState().videoSegment == 0) detectDisplay();
   field = FieldState{};
   field.row = row;
   field.col = col;
-  field.width = int16_t(text.size());
+  field.width = int16_t(width);
   field.page = vpc::activePage();
   vpc::getCursorShape(field.shapeStart, field.shapeEnd);
   // A hidden cursor (start line with bit 5) counts as short, so it starts in overtype.
   field.insert = field.shapeEnd - field.shapeStart + 1 >= 4;
   writeAt(0, fieldImage(text, upperCase), editAttr);
+  return true;
 }
 
 int16_t lastNonBlank(const std::string& text) {
@@ -159,8 +170,8 @@ void editLine(std::string& text, int16_t& length, int16_t& mode, int16_t numeric
   if (resume) {
     if (mode == 2) field.cursor = int16_t(std::clamp(col - field.col, 0, field.width - 1));
     paintField(uint8_t(editAttr));
-  } else {
-    startField(text, upperCase != 0, uint8_t(editAttr), row, col);
+  } else if (!startField(text, upperCase != 0, uint8_t(editAttr), row, col)) {
+    return;
   }
   showInsertMode();
   int16_t code = 0;

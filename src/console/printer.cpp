@@ -1,5 +1,7 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 #include "platform/vpc.h"
 
 namespace console {
@@ -22,7 +24,8 @@ void printerWrite(int16_t port, const std::string& text, int16_t& result) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t ch = uint8_t(text[i]);
     if (!offer(port, ch) && !offer(port, ch)) {
-      result = int16_t(i);
+      // Capped so a very long text can never come out as -1, "all accepted".
+      result = int16_t(std::min<size_t>(i, 0x7FFF));
       return;
     }
   }

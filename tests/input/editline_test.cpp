@@ -219,10 +219,6 @@ TEST_F(EditLine, CursorShapeShowsTheMode) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(EditLine, InsertStartsWithACursorOfFourOrMoreLines) {
   struct Case { uint8_t start, end; bool insert; };
   const Case cases[] = {{4, 7, true}, {5, 7, false}, {0x20, 0, false}, {0x24, 7, false}};
@@ -235,6 +231,28 @@ TEST_F(EditLine, InsertStartsWithACursorOfFourOrMoreLines) {
     EXPECT_EQ(s, c.start);
     EXPECT_EQ(e, c.end);
   }
+}
+
+TEST_F(EditLine, AFieldOffTheScreenIsNotEdited) {
+  headless::key('a');
+  for (auto [row, col] : {std::pair<int16_t, int16_t>{0, 5}, {51, 1}, {5, 0}, {5, 81}}) {
+    std::string text = "abc";
+    int16_t length = 7, mode = 0;
+    editLine(text, length, mode, 0, 0, kExitAttr, kEditAttr, row, col);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(mode, 0);
+  }
+  EXPECT_EQ(headless::stepsLeft(), 1u);
+}
+
+TEST_F(EditLine, AFieldStopsAtTheEndOfVideoMemory) {
+  script(typed("xy"));
+  std::string text = "abcdef";
+  int16_t length = 0, mode = 0;
+  editLine(text, length, mode, 0, 0, kExitAttr, kEditAttr, vpc::kMaxRows, 79);
+  EXPECT_EQ(text, "xy");
+  EXPECT_EQ(mode, 'y');
+  EXPECT_EQ(length, 2);
 }
 
 }  // namespace
