@@ -187,6 +187,10 @@ std::string numberText(double value) {
   // "d.dddddddddddddde+XX": the rounded digits and the decimal exponent after rounding.
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
+  // Next to the largest doubles the rounded digits would read back as infinity; there
+  // the text keeps all 17 digits.
+  if (std::isinf(std::strtod(buffer, nullptr)))
+    std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
   std::string text(buffer);
   std::size_t e = text.find('e');
   int exponent = std::atoi(text.c_str() + e + 1);
