@@ -1,10 +1,165 @@
 #include "console/barmenu.h"
 
+#include <algorithm>
+
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/timing.h"
+#include "console/video.h"
+#include "platform/vpc.h"
+
 namespace console {
 
-void barMenu(const std::string*, int16_t&, int16_t&, int16_t, int16_t& code, int16_t,
-             int16_t, int16_t, int16_t, int16_t, int16_t&, int16_t&) {
-  code = 27;
+namespace {
+
+constexpr int kDoubleClickTicks = 8;
+constexpr int16_t kLeft = 1, kRight = 2, kMiddle = 4;
+
+// One call's view of its parameters, so the helpers below stay small.
+struct Menu {
+  const std::string* items;
+  int16_t& choice;
+  int16_t& firstShown;
+  int count;
+  int16_t normalAttr, barAttr;
+  int rows, columns, gap;
+  int topRow, leftCol;
+  int width;
+};
+
+// Press times of this call, in the low 16 bits of the tick counter.
+struct Clicks {
+  uint16_t previous = 0, latest = 0;
+  bool releasedSincePress = false;  // the left button was seen up after the latest press
+  bool doubleClick = false;
+};
+
+uint16_t now16() { return uint16_t(tickCount() & 0xFFFF); }
+
+// Exactly `width` characters of the item; a short item is padded rather than overrun.
+std::string itemText(const Menu& m, int number) {
+  std::string text = m.items[number - 1].substr(0, size_t(m.width));
+  text.resize(size_t(m.width), ' ');
+  return text;
+}
+
+// Writes at (row, col) of the active page, leaving its cursor where it was.
+void writeAt(const std::string& text, int row, int col, int16_t attr) {
+  const int page = vpc::activePage();
+  int row0, col0;
+  vpc::getCursor(page, row0, col0);
+  vpc::setCursor(page, row - 1, col - 1);
+  printAtCursorOnPage(text, int16_t(attr & 0xFF), int16_t(page));
+  vpc::setCursor(page, row0, col0);
+}
+
+void draw(const Menu& m) {
+  mouseHide();
+  const std::string blank(size_t(m.width), ' ');
+  for (int k = 0; k < m.columns; ++k)
+    for (int r = 0; r < m.rows; ++r) {
+      const int number = m.firstShown + k * m.rows + r;
+      const int row = m.topRow + r, col = m.leftCol + k * (m.width + m.gap);
+      if (number >= 1 && number <= m.count)
+        writeAt(itemText(m, number), row, col, number == m.choice ? m.barAttr : m.normalAttr);
+      else
+        writeAt(blank, row, col, m.normalAttr);
+    }
+  mouseShow();
+}
+
+// Keeps the choice inside the window by scrolling whole columns.
+void scrollToChoice(Menu& m) {
+  if (m.choice - m.firstShown >= m.rows * m.columns)
+    m.firstShown = int16_t(m.firstShown + m.rows);
+  else if (m.choice < m.firstShown)
+    m.firstShown = int16_t(m.firstShown - m.rows);
+}
+
+// The cursor keys; returns false for any other extended key.
+bool moveByKey(Menu& m, int16_t key) {
+  const int16_t before = m.choice, firstBefore = m.firstShown;
+  switch (key) {
+    case kKeyDown: if (m.choice < m.count) ++m.choice; break;
+    case kKeyUp: if (m.choice > 1) --m.choice; break;
+    case kKeyLeft:
+      if (m.choice > m.rows) m.choice = int16_t(m.choice - m.rows);
+      else m.choice = m.firstShown = 1;
+      break;
+    case kKeyRight: m.choice = int16_t(std::min(m.choice + m.rows, m.count)); break;
+    default: return false;
+  }
+  if (m.choice != before || m.firstShown != firstBefore) {
+    scrollToChoice(m);
+    draw(m);
+  }
+  return true;
+}
+
+// The item number of the slot under (row, col), 0 outside every slot or in a gap.
+int slotAt(const Menu& m, int row, int col) {
+  const int r = row - m.topRow, dx = col - m.leftCol, pitch = m.width + m.gap;
+  if (r < 0 || r >= m.rows || dx < 0) return 0;
+  const int k = dx / pitch;
+  if (k >= m.columns || dx % pitch >= m.width) return 0;
+  return std::min(m.firstShown + k * m.rows + r, m.count);
+}
+
+// A left press or a held left button over a slot.
+void leftOnItem(Menu& m, Clicks& clicks, int number) {
+  if (clicks.releasedSincePress) {
+    clicks.releasedSincePress = false;
+    clicks.previous = clicks.latest;
+    clicks.latest = now16();
+    if (uint16_t(clicks.latest - clicks.previous) < kDoubleClickTicks) clicks.doubleClick = true;
+  }
+  if (number != m.choice || clicks.doubleClick) {
+    m.choice = int16_t(number);
+    draw(m);
+  }
+}
+
+// Handles the mouse state; returns a code to hand back, or 0 to go on waiting.
+int16_t pollMouse(Menu& m, Clicks& clicks, int16_t& topRow, int16_t& leftCol) {
+  int16_t col, row, buttons;
+  mouseState(col, row, buttons);
+  if (buttons == kLeft) {
+    const int number = slotAt(m, row, col);
+    if (number > 0) {
+      leftOnItem(m, clicks, number);
+      return clicks.doubleClick ? kMenuDoubleClick : 0;
+    }
+  } else if (buttons != kRight && buttons != kMiddle) {
+    clicks.releasedSincePress = true;
+    return 0;
+  }
+  topRow = row;
+  leftCol = col;
+  return buttons == kLeft ? kMenuLeftOutside
+                          : buttons == kRight ? kMenuRightButton : kMenuMiddleButton;
+}
+
+}  // namespace
+
+void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int16_t count,
+             int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
+             int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol) {
+  Menu m{items, choice, firstShown, count, normalAttr, barAttr, std::max<int>(rows, 1),
+         std::max<int>(columns, 1), gap, topRow, leftCol, int(items[0].size())};
+  Clicks clicks;
+  clicks.previous = clicks.latest = now16();
+  firstShown = int16_t(firstShown - (firstShown - 1) % m.rows);
+  draw(m);
+  for (;;) {
+    const int16_t key = getKey();
+    if (key > 0 || (key < 0 && !moveByKey(m, key))) {
+      code = key;
+      return;
+    }
+    if (key != 0 || !mousePresent) continue;
+    code = pollMouse(m, clicks, topRow, leftCol);
+    if (code != 0) return;
+  }
 }
 
 }  // namespace console
