@@ -94,6 +94,12 @@ bool holdLock(const std::string& path) {
   return false;
 }
 
+bool isHeld(const std::string& path) {
+  for (const auto& slot : heldLocks)
+    if (path == slot) return true;
+  return false;
+}
+
 void releaseLock(const std::string& path) {
   bool anyHeld = false;
   for (auto& slot : heldLocks) {
@@ -173,7 +179,9 @@ bool createLockFile(SerialPort& port, std::string& message) {
       return false;
     }
     const long owner = lockOwner(path);
-    if (owner != ::getpid() && processAlive(owner)) {
+    // Our own pid in a lock we do not hold is a leftover of an earlier process.
+    const bool ours = owner == ::getpid();
+    if ((ours && isHeld(path)) || (!ours && processAlive(owner))) {
       message = describe(port, "in use, locked by process " + std::to_string(owner));
       return false;
     }

@@ -1,0 +1,216 @@
+#include <termios.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "app/dialing.h"
+#include "app/screens.h"
+#include "app/state.h"
+#include "console/mouse.h"
+#include "console/timing.h"
+#include "fixture.h"
+
+namespace {
+
+using namespace corvalin;
+using calls_test::contact;
+using calls_test::modemConfig;
+using calls_test::Pty;
+
+constexpr uint8_t kF3 = 61, kF4 = 62, kF10 = 68;
+
+class CallScreen : public calls_test::ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    ASSERT_FALSE(pty.slaveName.empty());
+    setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
+    setenv("CORVALIN_COM2", pty.slaveName.c_str(), 1);
+    setenv("CORVALIN_LOCK_DIR", dir_.c_str(), 1);
+    callRequested = -1;
+    memoRequested = 0;
+    memoOnly = 0;
+    dialString.clear();
+    int16_t present = 0;
+    console::mouseReset(present);
+  }
+  void TearDown() override {
+    unsetenv("CORVALIN_COM1");
+    unsetenv("CORVALIN_COM2");
+    unsetenv("CORVALIN_LOCK_DIR");
+    ScratchDir::TearDown();
+  }
+  // Runs the call screen to its end; returns the ticks it took.
+  uint32_t run() {
+    const uint32_t before = console::tickCount();
+    callScreen();
+    return console::tickCount() - before;
+  }
+  int logEntries() const {
+    const std::string log = calls_test::readFile(kCallLogFile);
+    return int(log.size() / (25 + 69 + 80 + 6));
+  }
+
+  Pty pty;
+};
+
+struct DialCase {
+  const char* what;
+  ConfigRecord config;
+  ContactRecord record;
+  std::string sent;
+  uint32_t ticks;
+};
+
+TEST_F(CallScreen, DialsTheCommandTheRulesBuild) {
+  const std::string phone = "5551234567";
+  const std::string stored = phone + "    ";
+  const std::string custom = "*70,5551234";
+  const DialCase cases[] = {
+      {"long distance with a prefix", modemConfig('1', "", "  5", "8", "9,"),
+       contact("A", "", phone, 'Y'), "ATDT9,1" + stored + "\r\n", 90},
+      {"local, blank prefix", modemConfig('1', "", "0"), contact("A", "", phone, 'N'),
+       "ATDT1234567    \r\n", 0},
+      {"blanks inside a prefix dropped, pulse", modemConfig('2', "", "   ", "9 ,", "", 'P'),
+       contact("A", "", phone, 'N'), "ATDP9,1234567    \r\n", 0},
+      {"custom string replaces number and prefix", modemConfig('1', "", "", "9", "8"),
+       contact("A", "", phone, 'Y', custom),
+       "ATDT" + custom + std::string(52 - custom.size(), ' ') + "\r\n", 0},
+      {"setup to its first blank, then 18 ticks", modemConfig('1', "ATZ  X", "  2"),
+       contact("A", "", phone, 'N'), "ATZ\r\nATDT1234567    \r\n", 18 + 36},
+      {"setup starting with a blank sends nothing", modemConfig('1', " ATZ"),
+       contact("A", "", phone, 'N'), "ATDT1234567    \r\n", 0},
+      {"setup filling its field is sent whole", modemConfig('1', "ATS0=0L1M1X4&C1"),
+       contact("A", "", phone, 'N'), "ATS0=0L1M1X4&C1\r\nATDT1234567    \r\n", 18},
+      {"fractional wait rounds to ticks", modemConfig('1', "", "2.5"),
+       contact("A", "", phone, 'N'), "ATDT1234567    \r\n", 45},
+      {"negative or text wait waits not", modemConfig('1', "", "-3"),
+       contact("A", "", phone, 'N'), "ATDT1234567    \r\n", 0},
+      {"no modem sends nothing", modemConfig('N', "ATZ", "  5"), contact("A", "", phone, 'Y'),
+       "", 0},
+  };
+  for (const DialCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    config = c.config;
+    currentRecord = c.record;
+    headless::extended(kF10);
+    EXPECT_EQ(run(), c.ticks);
+    EXPECT_EQ(pty.drain(), c.sent);
+    EXPECT_EQ(callRequested, 0);
+    EXPECT_EQ(memoRequested, 0);
+    EXPECT_EQ(headless::rowText(25).find("COM"), std::string::npos);
+  }
+}
+
+TEST_F(CallScreen, LineSettingsKeyBarAndLockGone) {
+  config = modemConfig('1');
+  currentRecord = contact("A", "", "5551234567", 'N');
+  headless::extended(kF10);
+  run();
+  struct termios tio{};
+  ASSERT_EQ(tcgetattr(pty.slave, &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), speed_t(B1200));
+  EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+  EXPECT_EQ(headless::textAt(24, 15, 11), "F3-Log Call");
+  EXPECT_EQ(headless::textAt(24, 36, 7), "F4-Memo");
+  EXPECT_EQ(headless::textAt(24, 53, 13), "F10-Main Menu");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(entry.path().filename().string().rfind("LCK..", 0), 0u) << entry.path();
+}
+
+TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
+  config = modemConfig('N');
+  currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
+  setField(currentRecord.city, "Boise");
+  setField(currentRecord.state, "ID");
+  setField(currentRecord.zip, "83702");
+  headless::extended(kF3);
+  headless::keys("x");  // ordinary keys do nothing
+  headless::extended(kF3);
+  headless::extended(kF4);
+  run();
+  EXPECT_EQ(logEntries(), 2);
+  const std::string log = calls_test::readFile(kCallLogFile);
+  EXPECT_EQ(log.substr(27, 69), log.substr(180 + 27, 69));
+  EXPECT_EQ(memoRequested, -1);
+  EXPECT_EQ(memoHeader.name, fieldText(currentRecord.name));
+  EXPECT_EQ(memoHeader.address, std::string(27, ' '));
+  EXPECT_EQ(memoHeader.cityStateZip, "Boise, ID  83702");
+}
+
+TEST_F(CallScreen, MouseClicksOnTheKeyBar) {
+  config = modemConfig('N');
+  currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
+  headless::mousePress(1, 20, 24);  // F3 place, held for a while: logs once
+  headless::ticks(1);
+  headless::ticks(1);
+  headless::mouseRelease(1, 20, 24);
+  headless::mousePress(2, 38, 24);  // right button on F4: nothing
+  headless::mouseRelease(2, 38, 24);
+  headless::mousePress(1, 20, 23);  // off the bar: nothing
+  headless::mouseRelease(1, 20, 23);
+  headless::mousePress(1, 60, 24);  // F10 place
+  run();
+  EXPECT_EQ(logEntries(), 1);
+  EXPECT_EQ(memoRequested, 0);
+}
+
+TEST_F(CallScreen, MemoOnlyDialsNothingAndHandsOver) {
+  config = modemConfig('1', "ATZ", "  5");
+  currentRecord = contact("Ann", "", "5551234567", 'N');
+  memoOnly = -1;
+  EXPECT_EQ(run(), 0u);  // no keys scripted: the call loop is not entered
+  EXPECT_EQ(pty.drain(), "");
+  EXPECT_EQ(memoOnly, 0);
+  EXPECT_EQ(callRequested, 0);
+  EXPECT_EQ(memoRequested, -1);
+}
+
+TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing device", [&] { setenv("CORVALIN_COM1", path("ttyGone").c_str(), 1); },
+       "COM1 (" + path("ttyGone") + "): no such device"},
+      {"locked by a live process",
+       [&] {
+         setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
+         std::ofstream(path("LCK.." + pty.slaveName.substr(pty.slaveName.rfind('/') + 1)))
+             << "         1\n";
+       },
+       "COM1 (" + pty.slaveName + "): in use, locked by process 1"},
+  };
+  int logged = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    config = modemConfig('1', "ATZ", "  5");
+    currentRecord = contact("Ann", "", "5551234567", 'N');
+    headless::extended(kF3);
+    headless::extended(kF10);
+    EXPECT_LT(run(), 18u);  // no setup pause, no dial wait: only the tune of the entry
+    EXPECT_NE(headless::rowText(25).find(c.message), std::string::npos)
+        << headless::rowText(25);
+    EXPECT_EQ(logEntries(), ++logged);
+    EXPECT_EQ(pty.drain(), "");
+  }
+}
+
+TEST_F(CallScreen, ContactNeitherLocalNorLongDistanceDialsNothing) {
+  config = modemConfig('1');
+  currentRecord = contact("Ann", "", "5551234567", 'N');
+  headless::extended(kF10);
+  run();
+  pty.drain();
+  currentRecord.ld[0] = ' ';
+  headless::extended(kF10);
+  run();
+  EXPECT_EQ(pty.drain(), "");  // not the previous contact's number
+  EXPECT_NE(headless::rowText(25).find("Nothing dialed"), std::string::npos);
+}
+
+}  // namespace

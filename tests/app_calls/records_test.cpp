@@ -1,0 +1,168 @@
+#include <cstddef>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/records.h"
+#include "fixture.h"
+
+namespace {
+
+using namespace corvalin;
+using calls_test::fileMode;
+using calls_test::readFile;
+using calls_test::ScratchDir;
+
+TEST(RecordLayout, FieldsSitAtTheirStoredOffsets) {
+  EXPECT_EQ(offsetof(ContactRecord, company), 27u);
+  EXPECT_EQ(offsetof(ContactRecord, state), 108u);
+  EXPECT_EQ(offsetof(ContactRecord, zip), 110u);
+  EXPECT_EQ(offsetof(ContactRecord, phone), 120u);
+  EXPECT_EQ(offsetof(ContactRecord, ld), 134u);
+  EXPECT_EQ(offsetof(ContactRecord, customDial), 135u);
+  EXPECT_EQ(offsetof(ContactRecord, remarks), 187u);
+  EXPECT_EQ(offsetof(ConfigRecord, modemPort), 4u);
+  EXPECT_EQ(offsetof(ConfigRecord, dialWait), 6u);
+  EXPECT_EQ(offsetof(ConfigRecord, modemSetup), 9u);
+  EXPECT_EQ(offsetof(ConfigRecord, localPrefix), 24u);
+  EXPECT_EQ(offsetof(ConfigRecord, longDistancePrefix), 39u);
+  EXPECT_EQ(offsetof(ConfigRecord, memoHeading), 54u);
+}
+
+TEST(TextForms, PhoneListLineAndDates) {
+  EXPECT_EQ(formatPhone("5551234567    "), "(555) 123-4567");
+  EXPECT_EQ(formatPhone("              "), "(   )    -    ");
+  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  const std::string line = listLine(r);
+  ASSERT_EQ(line.size(), 70u);
+  EXPECT_EQ(line.substr(0, 10), " Ann Smith");
+  EXPECT_EQ(line.substr(28, 4), "Acme");
+  EXPECT_EQ(line.substr(55, 14), "(555) 123-4567");
+  EXPECT_EQ(line.back(), ' ');
+
+  EXPECT_EQ(longDateText({1991, 3, 7, 9, 5, 0}), "Mar 07, 1991");
+  EXPECT_EQ(longDateText({2024, 12, 31, 0, 0, 0}), "Dec 31, 2024");
+}
+
+TEST(TextForms, ClockTextByHour) {
+  struct Case { int hour, minute; const char* text; };
+  const Case cases[] = {{9, 5, "09:05am"},  {1, 0, "01:00am"},  {12, 0, "12:00pm"},
+                        {0, 30, " 12:30am"}, {13, 45, " 1:45pm"}, {23, 5, " 11:05pm"},
+                        {11, 59, "11:59am"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(clockText({1991, 3, 7, c.hour, c.minute, 10}), c.text) << c.hour;
+}
+
+TEST(TextForms, CityStateZipLine) {
+  ContactRecord r = blankContact();
+  setField(r.city, "Boise");
+  setField(r.state, "ID");
+  setField(r.zip, "83702");
+  EXPECT_EQ(cityStateZipLine(r), "Boise, ID  83702");
+  setField(r.zip, "837021234");
+  EXPECT_EQ(cityStateZipLine(r), "Boise, ID  83702-1234");
+  setField(r.city, "San Luis Obispo");  // an inner blank is kept
+  EXPECT_EQ(cityStateZipLine(r), "San Luis Obispo, ID  83702-1234");
+  setField(r.city, std::string(27, 'X'));
+  EXPECT_EQ(cityStateZipLine(r).substr(0, 27), std::string(26, 'X') + ",");
+  setField(r.city, "");
+  EXPECT_EQ(cityStateZipLine(r), ", ID  83702-1234");
+  EXPECT_EQ(cityStateZipLine(r, false), "");
+  EXPECT_EQ(memoHeaderFor(r).cityStateZip, "");
+}
+
+TEST(TextForms, CallLogEntryLines) {
+  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  CallLogEntry e = callLogEntry(r, {1991, 3, 7, 9, 5, 0});
+  EXPECT_EQ(e.dateLine, " Mar 07, 1991     09:05am");
+  ASSERT_EQ(e.nameLine.size(), 69u);
+  EXPECT_EQ(e.nameLine.substr(55), "(555) 123-4567");
+  EXPECT_EQ(e.ruleLine, std::string(80, '-'));
+}
+
+TEST(FieldNumber, LeadingNumberConversion) {
+  EXPECT_EQ(fieldNumber("  5"), 5);
+  EXPECT_EQ(fieldNumber("12x"), 12);
+  EXPECT_EQ(fieldNumber("ab"), 0);
+  EXPECT_EQ(fieldNumber("   "), 0);
+  EXPECT_EQ(fieldNumber("-3"), -3);
+}
+
+using RecordFiles = ScratchDir;
+
+TEST_F(RecordFiles, ContactRoundTripByteForByte) {
+  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
+  EXPECT_EQ(fileMode(kDirectoryFile), 0600u);
+  EXPECT_EQ(recordCount(f), 0);
+  ContactRecord a = calls_test::contact("Ann", "Acme", "5551234567", 'Y', "9,,555");
+  setField(a.remarks[6], "last remark");
+  ContactRecord b = calls_test::contact("Bob", "Bits", "2125550000", 'N');
+  writeContact(f, 1, a);
+  writeContact(f, 2, b);
+  writeContact(f, 1, b);  // rewrite in place
+  EXPECT_EQ(recordCount(f), 2);
+  ContactRecord back{};
+  ASSERT_TRUE(readContact(f, 2, back));
+  EXPECT_EQ(std::memcmp(&back, &b, sizeof b), 0);
+  EXPECT_FALSE(readContact(f, 3, back));  // past the end reads as blanks
+  EXPECT_EQ(fieldText(back.name), std::string(27, ' '));
+  EXPECT_EQ(readAllContacts(f).size(), 2u);
+  closeRecordFile(f);
+
+  const std::string bytes = readFile(kDirectoryFile);
+  ASSERT_EQ(bytes.size(), 1102u);
+  EXPECT_EQ(bytes.substr(551, 3), "Bob");
+  EXPECT_EQ(bytes.substr(551 + 120, 14), "2125550000    ");
+  EXPECT_EQ(bytes[551 + 134], 'N');
+}
+
+TEST_F(RecordFiles, PartialTrailingRecordIsIgnored) {
+  std::ofstream(kDirectoryFile, std::ios::binary) << std::string(1101, 'x');
+  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
+  EXPECT_EQ(recordCount(f), 1);
+  EXPECT_EQ(readAllContacts(f).size(), 1u);
+  ContactRecord r{};
+  EXPECT_FALSE(readContact(f, 2, r));
+  closeRecordFile(f);
+}
+
+TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {
+  ConfigRecord c = readConfig();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&c), sizeof c), std::string(55, ' '));
+  EXPECT_TRUE(std::filesystem::exists(kConfigFile));
+  EXPECT_EQ(fileMode(kConfigFile), 0600u);
+  ConfigRecord w = calls_test::modemConfig('2', "ATZ", " 12", "9", "8,");
+  writeConfig(w);
+  ConfigRecord r = readConfig();
+  EXPECT_EQ(std::memcmp(&r, &w, sizeof w), 0);
+  EXPECT_EQ(readFile(kConfigFile).size(), 55u);
+}
+
+TEST_F(RecordFiles, CallLogAppendsCrLfLinesAndSoundsTune) {
+  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  appendCallLogEntry(r);
+  appendCallLogEntry(r);
+  EXPECT_EQ(fileMode(kCallLogFile), 0600u);
+  const std::string log = readFile(kCallLogFile);
+  const std::string entry2 = log.substr(log.size() / 2);
+  ASSERT_EQ(log.size(), 2 * (25 + 2 + 69 + 2 + 80 + 2u)) << log;
+  EXPECT_EQ(entry2.substr(25, 2), "\r\n");
+  EXPECT_EQ(entry2.substr(27, 69), " " + fieldText(r.name) + fieldText(r.company) +
+                                         "(555) 123-4567");
+  EXPECT_EQ(entry2.substr(96), "\r\n" + std::string(80, '-') + "\r\n");
+  ASSERT_EQ(headless::tunes().size(), 2u);
+}
+
+TEST_F(RecordFiles, UnwritableLogEndsInOrderWithoutTouchingRecords) {
+  std::filesystem::create_directory(kCallLogFile);  // cannot be opened as a file
+  try {
+    appendCallLogEntry(blankContact());
+    FAIL() << "expected the orderly end";
+  } catch (const headless::FatalExit& e) {
+    EXPECT_NE(e.code, 0);
+    EXPECT_NE(std::string(e.what()).find("corv.log"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace

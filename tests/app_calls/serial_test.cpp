@@ -1,0 +1,151 @@
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/serial.h"
+
+namespace {
+
+using calls_test::Pty;
+using calls_test::readFile;
+
+class SerialPortTest : public calls_test::ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    ASSERT_FALSE(pty.slaveName.empty());
+    setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
+    setenv("CORVALIN_LOCK_DIR", dir_.c_str(), 1);
+    lockFile = path("LCK.." + pty.slaveName.substr(pty.slaveName.rfind('/') + 1));
+  }
+  void TearDown() override {
+    unsetenv("CORVALIN_COM1");
+    unsetenv("CORVALIN_LOCK_DIR");
+    ScratchDir::TearDown();
+  }
+  void writeLock(const std::string& text) { std::ofstream(lockFile) << text; }
+
+  Pty pty;
+  std::string lockFile;
+  vpc::SerialPort port;
+  std::string message;
+};
+
+// A process id that is certainly not running: a child that has been reaped.
+pid_t deadPid() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(SerialPortTest, OpensRawAt1200EightNoneOneAndSendsCrLfLines) {
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  struct termios tio{};
+  ASSERT_EQ(tcgetattr(pty.slave, &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), speed_t(B1200));
+  EXPECT_EQ(cfgetispeed(&tio), speed_t(B1200));
+  EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+  EXPECT_NE(tio.c_cflag & HUPCL, 0u);
+  EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+  ASSERT_TRUE(vpc::sendSerialLine(port, "ATZ", message)) << message;
+  EXPECT_EQ(pty.drain(), "ATZ\r\n");
+  vpc::closeSerialPort(port);
+  EXPECT_EQ(port.fd, -1);
+}
+
+TEST_F(SerialPortTest, LockFileHeldWhileOpenAndRemovedOnClose) {
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  char expected[16];
+  snprintf(expected, sizeof expected, "%10d\n", int(getpid()));
+  EXPECT_EQ(readFile(lockFile), expected);
+  EXPECT_EQ(calls_test::fileMode(lockFile), 0644u);
+  {
+    // A second opener in the same process sees the port locked by us.
+    vpc::SerialPort other;
+    EXPECT_FALSE(vpc::openSerialPort(1, other, message));
+    EXPECT_NE(message.find("locked by process " + std::to_string(getpid())),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_TRUE(std::filesystem::exists(lockFile));
+  vpc::closeSerialPort(port);
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(SerialPortTest, GuardClosesWhenAnErrorUnwinds) {
+  try {
+    vpc::SerialPortGuard guard(port);
+    ASSERT_TRUE(vpc::openSerialPort(1, port, message));
+    throw std::runtime_error("fatal end");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(SerialPortTest, LiveLockMeansBusyStaleLockIsReplaced) {
+  writeLock("         1\n");  // init is always alive
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_EQ(message, "COM1 (" + pty.slaveName + "): in use, locked by process 1");
+  EXPECT_EQ(readFile(lockFile), "         1\n");
+
+  writeLock("  " + std::to_string(deadPid()) + "\n");
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  EXPECT_EQ(std::stol(readFile(lockFile)), long(getpid()));
+  vpc::closeSerialPort(port);
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(SerialPortTest, FailuresAreOneLineMessagesAndLeaveNoLock) {
+  // Another program holding the device's flock.
+  ASSERT_EQ(flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_EQ(message, "COM1 (" + pty.slaveName + "): in use by another program");
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+  flock(pty.slave, LOCK_UN);
+
+  setenv("CORVALIN_COM2", path("ttyNone").c_str(), 1);
+  EXPECT_FALSE(vpc::openSerialPort(2, port, message));
+  EXPECT_EQ(message, "COM2 (" + path("ttyNone") + "): no such device");
+  EXPECT_FALSE(std::filesystem::exists(path("LCK..ttyNone")));
+
+  std::ofstream(path("plain")) << "x";
+  setenv("CORVALIN_COM2", path("plain").c_str(), 1);
+  EXPECT_FALSE(vpc::openSerialPort(2, port, message));
+  EXPECT_EQ(message, "COM2 (" + path("plain") + "): not a serial device");
+  unsetenv("CORVALIN_COM2");
+
+  setenv("CORVALIN_LOCK_DIR", path("missing").c_str(), 1);
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_NE(message.find("cannot create the lock file"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+}
+
+TEST_F(SerialPortTest, RefusedDataIsReportedNotHung) {
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  ::close(pty.master);  // the far end goes away
+  pty.master = -1;
+  EXPECT_FALSE(vpc::sendSerialLine(port, "ATDT5551234", message));
+  EXPECT_NE(message.find("does not accept data"), std::string::npos) << message;
+  vpc::closeSerialPort(port);
+  EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST(SerialDevices, DefaultsWhenUnset) {
+  unsetenv("CORVALIN_COM1");
+  unsetenv("CORVALIN_COM2");
+  unsetenv("CORVALIN_LOCK_DIR");
+  EXPECT_EQ(vpc::serialDevicePath(1), "/dev/ttyS0");
+  EXPECT_EQ(vpc::serialDevicePath(2), "/dev/ttyS1");
+  EXPECT_EQ(vpc::serialLockDirectory(), "/var/lock");
+}
+
+}  // namespace
