@@ -17,6 +17,7 @@ int16_t errorNumber = 0;
 constexpr std::size_t kMaxNameLength = 64;
 constexpr uint32_t kMaxImageBytes = 65535;
 constexpr off_t kImageHeaderBytes = 7;
+constexpr int kLastStandardHandle = 4;
 
 // Numbers of the layer's own conditions.
 constexpr int16_t kBadName = 64;
@@ -116,6 +117,18 @@ int openForReading(const std::string& name) {
   if (fd < 0) {
     failFromErrno(errno);
     return -1;
+  }
+  // Handles 0-4 are the standard devices that fileClose refuses; a file must never get
+  // one of them, or it could not be closed.
+  if (fd <= kLastStandardHandle) {
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kLastStandardHandle + 1);
+    int err = errno;
+    ::close(fd);
+    if (moved < 0) {
+      failFromErrno(err);
+      return -1;
+    }
+    fd = moved;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -221,7 +234,7 @@ void fileOpen(const std::string& name, int16_t& handle) {
 void fileClose(int16_t handle) {
   begin();
   // The standard handles (and the two DOS kept beside them) are never closed here.
-  if (handle >= 0 && handle <= 4) {
+  if (handle >= 0 && handle <= kLastStandardHandle) {
     fail(kBadHandle);
     return;
   }
