@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -137,6 +138,41 @@ TEST_F(SerialPortTest, RefusedDataIsReportedNotHung) {
   EXPECT_NE(message.find("does not accept data"), std::string::npos) << message;
   vpc::closeSerialPort(port);
   EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+// The lock goes on every way out of a process that holds the port: a plain exit, and a
+// fatal signal, after which the handler found before (the terminal host's) still runs.
+TEST_F(SerialPortTest, LockRemovedAtExitAndOnFatalSignals) {
+  const std::string marker = path("previous-handler-ran");
+  struct Case { const char* what; int signal; int exitCode; };
+  const Case cases[] = {{"exit", 0, 3}, {"SIGTERM", SIGTERM, 7}, {"SIGHUP", SIGHUP, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(marker);
+    pid_t child = fork();
+    if (child == 0) {
+      static std::string markerPath;
+      markerPath = marker;
+      struct sigaction previous{};
+      previous.sa_handler = [](int) {
+        std::ofstream(markerPath) << "x";
+        _exit(7);
+      };
+      sigaction(SIGTERM, &previous, nullptr);
+      sigaction(SIGHUP, &previous, nullptr);
+      vpc::SerialPort held;
+      std::string why;
+      if (!vpc::openSerialPort(1, held, why)) _exit(99);
+      if (c.signal) raise(c.signal);
+      exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_EQ(std::filesystem::exists(marker), c.signal != 0);
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+  }
 }
 
 TEST(SerialDevices, DefaultsWhenUnset) {
