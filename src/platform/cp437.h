@@ -1,0 +1,20 @@
+// Code page 437, the character set of the PC's text video memory, to and from Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vpc {
+
+// The glyph the PC shows for a byte, control range included (1 is ☺, 24 is ↑).
+// Byte 0 shows as a blank.
+char32_t cp437ToUnicode(uint8_t code);
+// The code page 437 byte for a character, or -1 when the code page has none.
+// Characters that only the control-range glyphs show (☺, ↑ ...) map to those bytes too.
+int unicodeToCp437(char32_t c);
+
+void appendUtf8(std::string& out, char32_t c);
+std::string cp437ToUtf8(std::string_view bytes);
+
+}  // namespace vpc

@@ -1,0 +1,359 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/keydecode.h"
+#include "platform/present.h"
+#include "platform/printers.h"
+#include "platform/terminfo.h"
+#include "platform/ttymode.h"
+
+namespace vpc {
+namespace {
+
+// Any-event mouse tracking (motion without buttons too, for the pointer) in SGR form.
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr const char* kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
+
+uint64_t monotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+std::string capString(const char* name) { return terminfo::text(name); }
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// Wraps the words of `text` into lines of at most `width` characters.
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines(1);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(' ', pos);
+    std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    std::string& line = lines.back();
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word.substr(0, static_cast<size_t>(width > 0 ? width : 1));
+  }
+  return lines;
+}
+
+class TerminalHost final : public Host {
+ public:
+  int in = 0, out = 1;
+  TermCaps caps;
+  Shown shown;
+  KeyDecoder decoder;
+  int cols = 80, lines = 25;
+  bool noticeShown = false;
+  bool freshInput = false;
+  bool soundOn = true;
+  bool autoMarginScrolls = false;  // the bottom-right cell scrolls when the size is exact
+  std::string bell = "\a";
+  std::string pendingOut;
+  uint64_t startMicros = monotonicMicros();
+
+  void poll(Since since) override {
+    const bool changed = presentNow();
+    int64_t timeout = -1;
+    if (changed || freshInput || since == Since::Work || keysWaiting() > 0)
+      timeout = 0;
+    else if (since == Since::ClockRead || mouseButtonHeld())
+      timeout = microsToNextTick();
+    freshInput = false;
+    waitInput(timeout);
+  }
+
+  void waitForKey() override {
+    while (keysWaiting() == 0) {
+      presentNow();
+      waitInput(mouseButtonHeld() ? microsToNextTick() : -1);
+    }
+    freshInput = false;
+  }
+
+  uint64_t nowMicros() override { return monotonicMicros() - startMicros; }
+
+  void sleepMicros(uint64_t micros) override {
+    presentNow();
+    const uint64_t deadline = nowMicros() + micros;
+    for (uint64_t now = nowMicros(); now < deadline; now = nowMicros()) waitSignalsOnly(deadline - now);
+  }
+
+  void sound(const std::vector<Note>& notes) override {
+    if (notes.empty()) return;
+    if (soundOn) pendingOut += bell;
+    uint64_t ticks = 0;
+    for (const Note& n : notes) ticks += n.ticks > 0 ? static_cast<uint64_t>(n.ticks) : 0;
+    sleepMicros(static_cast<uint64_t>(static_cast<double>(ticks) * 1e6 / kTicksPerSecond));
+  }
+
+  void present() override { presentNow(); }
+
+  [[noreturn]] void fatal(const std::string& message, int code) override {
+    tty::leave();
+    std::string line = message;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::exit(code);
+  }
+
+  void querySize() {
+    winsize ws{};
+    if (::ioctl(out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols = ws.ws_col;
+      lines = ws.ws_row;
+    }
+  }
+
+ private:
+  // The tick clock runs from this host's clock: the next tick begins where the counter
+  // (micros * 18.2065 / 10^6) next turns over.
+  int64_t microsToNextTick() {
+    constexpr uint64_t kNum = 182065, kDen = 10000ull * 1000000ull;
+    const uint64_t now = nowMicros();
+    const uint64_t next = ((now * kNum / kDen + 1) * kDen + kNum - 1) / kNum;
+    return static_cast<int64_t>(next > now ? next - now : 1);
+  }
+
+  void takeSignals() {
+    char sink[64];
+    while (::read(tty::wakeFd(), sink, sizeof sink) > 0) {
+    }
+    const bool resized = tty::takeResize();
+    if (resized) querySize();
+    if (tty::takeRepaint() || resized) {
+      invalidate(shown);
+      noticeShown = false;
+    }
+  }
+
+  bool tooSmall() const { return cols < 80 || lines < textRows(); }
+
+  void appendNotice(std::string& bytes) {
+    bytes += "\x1b[0m";
+    bytes += caps.clear;
+    char text[160];
+    std::snprintf(text, sizeof text, "The terminal is %d x %d. Corvalin needs at least 80 x %d: please make it larger.",
+                  cols, lines, textRows());
+    int row = 1;
+    for (const std::string& l : wrapWords(text, cols)) {
+      if (row > lines) break;
+      bytes += terminfo::format(caps.cup.empty() ? kAnsiCup : caps.cup, row - 1, 0);
+      bytes += l;
+      ++row;
+    }
+    invalidate(shown);
+  }
+
+  Frame composeFrame() const {
+    Frame f;
+    f.rows = textRows();
+    f.cells.resize(static_cast<size_t>(f.rows) * kCols);
+    const uint8_t* mem = pageMemory(activePage());
+    for (size_t i = 0; i < f.cells.size(); ++i)
+      f.cells[i] = static_cast<uint16_t>(mem[2 * i] | (mem[2 * i + 1] << 8));
+    const PointerView p = pointerView();
+    if (p.visible && p.row0 >= 0 && p.row0 < f.rows && p.col0 >= 0 && p.col0 < kCols) {
+      uint16_t& cell = f.cells[static_cast<size_t>(p.row0) * kCols + p.col0];
+      const uint8_t ch = static_cast<uint8_t>(((cell & 0xFF) & p.andChar) ^ p.xorChar);
+      const uint8_t at = static_cast<uint8_t>(((cell >> 8) & p.andAttr) ^ p.xorAttr);
+      cell = static_cast<uint16_t>(ch | (at << 8));
+    }
+    int row0 = 0, col0 = 0;
+    getCursor(activePage(), row0, col0);
+    uint8_t start = 0, end = 0;
+    getCursorShape(start, end);
+    f.cursorVisible = !(start & 0x20) && row0 >= 0 && row0 < f.rows && col0 >= 0 && col0 < kCols;
+    f.cursorRow0 = row0;
+    f.cursorCol0 = col0;
+    f.blockCursor = end >= start && end - start >= 2;
+    return f;
+  }
+
+  // Presents video memory; true when anything was sent.
+  bool presentNow() {
+    takeSignals();
+    std::string bytes;
+    bytes.swap(pendingOut);
+    if (tooSmall()) {
+      if (!noticeShown) appendNotice(bytes);
+      noticeShown = true;
+    } else {
+      caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
+      renderFrame(caps, composeFrame(), shown, bytes);
+    }
+    if (bytes.empty()) return false;
+    writeAll(bytes);
+    return true;
+  }
+
+  // One write(2) for the whole presentation unless the terminal takes less at a time.
+  void writeAll(const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    for (int stalls = 0; n > 0;) {
+      ssize_t w = ::write(out, p, n);
+      if (w > 0) {
+        p += w;
+        n -= static_cast<size_t>(w);
+      } else if (w < 0 && errno == EINTR) {
+        continue;
+      } else if (w < 0 && errno == EAGAIN && ++stalls < 50) {
+        pollfd pf{out, POLLOUT, 0};
+        ::poll(&pf, 1, 20);
+      } else {
+        terminalGone();
+      }
+    }
+  }
+
+  [[noreturn]] void terminalGone() {
+    tty::leave();
+    std::fprintf(stderr, "corvalin: the terminal went away\n");
+    std::exit(1);
+  }
+
+  static timespec toTimespec(int64_t micros) {
+    return timespec{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  }
+
+  // Waits up to `timeout` microseconds (-1: no limit) for input or a signal, then decodes
+  // and delivers what arrived.
+  void waitInput(int64_t timeout) {
+    const int64_t due = decodeDeadline(decoder, nowMicros());
+    if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
+    pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
+    timespec ts = toTimespec(timeout);
+    if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
+    std::vector<InputEvent> events;
+    if (fds[0].revents & POLLIN) {
+      char buf[4096];
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n > 0)
+        decodeBytes(decoder, buf, static_cast<size_t>(n), nowMicros(), events);
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        terminalGone();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      terminalGone();
+    }
+    decodeTimeout(decoder, nowMicros(), events);
+    deliver(events);
+  }
+
+  void waitSignalsOnly(uint64_t micros) {
+    pollfd fds[2] = {{in, 0, 0}, {tty::wakeFd(), POLLIN, 0}};
+    timespec ts = toTimespec(static_cast<int64_t>(micros));
+    if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+      terminalGone();
+  }
+
+  void deliver(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+      if (e.kind == InputEvent::Kind::Key)
+        pushKey(e.key);  // a full buffer drops the key, as the PC does
+      else
+        mouseReport(e.x, e.y, e.buttons);
+    }
+    if (!events.empty()) freshInput = true;
+  }
+};
+
+TerminalHost& theHost() {
+  static TerminalHost* h = new TerminalHost();  // outlives exit handlers
+  return *h;
+}
+
+int refuse(const char* message, const char* detail = "") {
+  std::fprintf(stderr, "corvalin: %s%s\n", message, detail);
+  return 2;
+}
+
+void fillCaps(TerminalHost& h, const char* term) {
+  const bool xtermLike = std::strncmp(term, "xterm", 5) == 0;
+  const int colours = terminfo::number("colors");
+  TermCaps& c = h.caps;
+  c.colour = colours >= 8 && !envSet("NO_COLOR");
+  c.brightColours = colours >= 16;
+  c.cup = capString("cup") == kAnsiCup ? std::string() : capString("cup");
+  if (std::string s = capString("clear"); !s.empty()) c.clear = s;
+  c.hideCursor = capString("civis");
+  c.showCursor = capString("cnorm");
+  c.cursorStyle = !capString("Ss").empty() || xtermLike;
+  h.autoMarginScrolls = terminfo::flag("am") && !terminfo::flag("xenl");
+  if (std::string s = capString("bel"); !s.empty()) h.bell = s;
+  const char* sound = std::getenv("CORVALIN_SOUND");
+  h.soundOn = !(sound && std::strcmp(sound, "off") == 0);
+}
+
+std::string enterBytes(bool mouse) {
+  std::string s = capString("smcup") + capString("civis");
+  if (mouse) s += kMouseOn;
+  return s;
+}
+
+std::string leaveBytes(const TermCaps& caps, bool mouse) {
+  std::string s = mouse ? kMouseOff : "";
+  s += "\x1b[0m";
+  if (caps.cursorStyle) s += capString("Se").empty() ? "\x1b[0 q" : capString("Se");
+  s += capString("cnorm") + capString("rmcup");
+  return s;
+}
+
+void leaveAtExit() { tty::leave(); }
+
+}  // namespace
+
+int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) {
+  if (!::isatty(STDOUT_FILENO)) return refuse("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return refuse("TERM is not set, so the terminal type is unknown");
+  if (std::strcmp(term, "dumb") == 0) return refuse("the terminal type \"dumb\" cannot show a full screen");
+  if (!terminfo::load(term, STDOUT_FILENO))
+    return refuse("terminfo does not know the terminal type ", term);
+  if (capString("cup").empty()) return refuse("this terminal cannot move its cursor: ", term);
+
+  TerminalHost& h = theHost();
+  h.in = ::isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (h.in < 0) return refuse("no terminal to read keys from");
+  fillCaps(h, term);
+  const bool mouse = !capString("kmous").empty() || std::strncmp(term, "xterm", 5) == 0;
+  if (!tty::setup(h.in, STDOUT_FILENO, enterBytes(mouse), leaveBytes(h.caps, mouse)))
+    return refuse("cannot set the terminal's modes");
+
+  setAdapter(h.caps.colour ? Adapter::VgaColour : Adapter::Monochrome);
+  installPrintersFromEnvironment();
+  tty::installSignalHandlers();
+  std::atexit(leaveAtExit);
+  h.querySize();
+  installHost(&h);
+  tty::enter();
+  const int code = program(argc, argv);
+  h.present();
+  tty::leave();
+  installHost(nullptr);
+  for (int port = 0; port < 3; ++port) setPrinter(port, nullptr);  // closes pipes, waits for them
+  return code;
+}
+
+}  // namespace vpc
