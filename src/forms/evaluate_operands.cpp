@@ -1,0 +1,142 @@
+// Reading numbers out of the working text and writing results back into it.
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "console/numbers.h"
+#include "forms/evaluate_internal.h"
+
+namespace evaluate::detail {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isExponentLetter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
+
+// Out-of-range texts only: from_chars cannot tell an overflow from an underflow, strtod can.
+// The C locale keeps "." the decimal point whatever the program's locale says.
+double readOutOfRange(const std::string& digits) {
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return strtod_l(digits.c_str(), nullptr, cLocale);
+}
+
+}  // namespace
+
+double readNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && isSign(text[i])) negative = text[i++] == '-';
+  std::size_t intStart = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  std::string digits(text.substr(intStart, i - intStart));
+  if (digits.empty()) digits = "0";
+  bool anyDigit = i > intStart;
+  if (i < text.size() && text[i] == '.') {
+    std::size_t fracStart = ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    anyDigit = anyDigit || i > fracStart;
+    digits += '.';
+    digits.append(text.substr(fracStart, i - fracStart));
+  }
+  if (!anyDigit) return 0.0;
+  if (i < text.size() && isExponentLetter(text[i])) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && isSign(text[j])) exponent += text[j++];
+    std::size_t expStart = j;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    if (j > expStart) digits += exponent.append(text.substr(expStart, j - expStart));
+  }
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec == std::errc::result_out_of_range) value = readOutOfRange(digits);
+  return negative ? -value : value;
+}
+
+std::string numberTextOf(double value) {
+  std::string text = console::numberText(value);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+bool isNumberText(std::string_view text) {
+  // A number's text is short and made of number characters only; anything else cannot
+  // match, and this keeps the check cheap on the long rests of a working text.
+  if (text.empty() || text.size() > 32) return false;
+  for (char c : text) {
+    if (!isDigit(c) && c != '.' && !isSign(c) && c != 'E' && c != 'D') return false;
+  }
+  double value = readNumber(text);
+  return std::isfinite(value) && numberTextOf(value) == text;
+}
+
+bool isPlainNumber(std::string_view text, double& value) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (!isNumberText(text)) return false;
+  value = readNumber(text);
+  return true;
+}
+
+Operand leftOperand(const std::string& e, std::size_t op) {
+  std::size_t i = op;
+  bool exponentSeen = false;
+  while (i > 0) {
+    char c = e[i - 1];
+    if (isDigit(c) || c == '.') {
+      --i;
+    } else if ((c == 'D' || c == 'E') && !exponentSeen) {
+      exponentSeen = true;
+      --i;
+    } else if (isSign(c)) {
+      // A sign right after a digit or a point belongs to the previous operation.
+      if (i >= 2 && (isDigit(e[i - 2]) || e[i - 2] == '.')) break;
+      --i;
+    } else {
+      break;
+    }
+  }
+  return {i, op, readNumber(std::string_view(e).substr(i, op - i))};
+}
+
+Operand rightOperand(const std::string& e, std::size_t from) {
+  std::string_view rest = std::string_view(e).substr(from);
+  if (isNumberText(rest)) return {from, e.size(), readNumber(rest)};
+  std::size_t i = from;
+  if (i < e.size() && isSign(e[i]) && (e[i] == '-') == (readNumber(rest) < 0)) ++i;
+  bool pointSeen = false, exponentSeen = false;
+  while (i < e.size()) {
+    char c = e[i];
+    if (isDigit(c)) {
+      ++i;
+    } else if (c == '.' && !pointSeen) {
+      pointSeen = true;
+      ++i;
+    } else if ((c == 'D' || c == 'E') && !exponentSeen) {
+      exponentSeen = true;
+      ++i;
+      if (i < e.size() && isSign(e[i])) ++i;
+    } else {
+      break;
+    }
+  }
+  return {from, i, readNumber(std::string_view(e).substr(from, i - from))};
+}
+
+bool writeBack(std::string& e, std::size_t start, std::size_t end, double value) {
+  if (!std::isfinite(value)) return false;
+  if (value == 0.0) value = 0.0;  // no negative zero in a text
+  e.replace(start, end - start, numberTextOf(value));
+  return true;
+}
+
+bool roundToInt32(double x, long long& n) {
+  double r = std::nearbyint(x);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+  n = static_cast<long long>(r);
+  return true;
+}
+
+}  // namespace evaluate::detail
