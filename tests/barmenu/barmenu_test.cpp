@@ -1,0 +1,258 @@
+// barMenu on the headless host: keys and scrolling, drawing, mouse slots and the double
+// click on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/barmenu.h"
+#include "console/mouse.h"
+#include "platform/headless.h"
+#include "platform/vpc.h"
+
+namespace {
+
+constexpr int16_t kNormal = 0x1F, kBar = 0x70;
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
+
+std::vector<std::string> numbered(int count, int width) {
+  std::vector<std::string> items;
+  for (int i = 1; i <= count; ++i) {
+    std::string s = "Item " + std::to_string(i);
+    s.resize(size_t(width), '.');
+    items.push_back(s);
+  }
+  return items;
+}
+
+struct Result {
+  int16_t code, choice, firstShown, topRow, leftCol;
+};
+
+struct Layout {
+  int16_t rows = 13, columns = 1, gap = 0, topRow = 5, leftCol = 10;
+};
+
+Result run(const std::vector<std::string>& items, int16_t choice, int16_t firstShown,
+           const Layout& l = {}) {
+  Result r{0, choice, firstShown, l.topRow, l.leftCol};
+  console::barMenu(items.data(), r.choice, r.firstShown, int16_t(items.size()), r.code, kNormal,
+                   kBar, l.rows, l.columns, l.gap, r.topRow, r.leftCol);
+  return r;
+}
+
+// One poll reads the keyboard, the next the mouse: a mouse event is followed by an empty
+// step so barMenu sees the button state it leaves.
+void mouseStep(void (*event)(int, int, int), int button, int col, int row) {
+  event(button, col, row);
+  headless::ticks(0);
+}
+void press(int col, int row, int button = 1) { mouseStep(headless::mousePress, button, col, row); }
+void release(int col, int row, int button = 1) {
+  mouseStep(headless::mouseRelease, button, col, row);
+}
+void wait(int ticks) {
+  headless::ticks(ticks);
+  headless::ticks(0);
+}
+
+class BarMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::start();
+    int16_t result;
+    console::mouseReset(result);
+  }
+  void TearDown() override { headless::stop(); }
+};
+
+TEST_F(BarMenu, CursorKeysMoveAndScrollByWholeColumns) {
+  const struct {
+    const char* what;
+    int count, rows, columns;
+    int16_t choice, firstShown;
+    std::vector<uint8_t> keys;
+    int16_t wantChoice, wantFirst;
+  } cases[] = {
+      {"down on the last item", 5, 13, 1, 5, 1, {kDown}, 5, 1},
+      {"up on the first item", 5, 13, 1, 1, 1, {kUp}, 1, 1},
+      {"down past the window", 20, 13, 1, 13, 1, {kDown}, 14, 14},
+      {"and up again", 20, 13, 1, 13, 1, {kDown, kUp}, 13, 1},
+      {"right beyond the count", 10, 4, 1, 7, 5, {kRight}, 10, 9},
+      {"right a column", 10, 3, 2, 6, 1, {kRight}, 9, 4},
+      {"left within the first column", 20, 13, 1, 5, 1, {kLeft}, 1, 1},
+      {"left back a column", 20, 13, 1, 16, 14, {kLeft}, 3, 1},
+      {"left a column", 10, 3, 2, 8, 4, {kLeft}, 5, 4},
+      {"left past the window", 10, 3, 2, 4, 4, {kLeft}, 1, 1},
+      {"first shown already aligned", 10, 4, 1, 6, 5, {}, 6, 5},
+      {"first shown moved to its column", 10, 4, 1, 6, 6, {}, 6, 5},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (uint8_t scan : c.keys) headless::extended(scan);
+    headless::key(27);
+    Layout l;
+    l.rows = int16_t(c.rows);
+    l.columns = int16_t(c.columns);
+    l.gap = 2;
+    const Result r = run(numbered(c.count, 8), c.choice, c.firstShown, l);
+    EXPECT_EQ(r.code, 27) << c.what;
+    EXPECT_EQ(r.choice, c.wantChoice) << c.what;
+    EXPECT_EQ(r.firstShown, c.wantFirst) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(BarMenu, OtherKeysAreReturned) {
+  const struct { uint8_t ascii, scan; int16_t code; } cases[] = {
+      {13, 28, 13}, {27, 1, 27}, {' ', 57, 32}, {'a', 30, 'a'},
+      {0, 71, -71}, {0, 79, -79}, {0, 73, -73}, {0, 81, -81}, {0, 59, -59}, {0, 68, -68},
+  };
+  for (const auto& c : cases) {
+    headless::key(c.ascii, c.scan);
+    const Result r = run(numbered(20, 8), 7, 1);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.choice, 7);
+    EXPECT_EQ(r.topRow, 5);
+  }
+}
+
+TEST_F(BarMenu, DrawsSlotsInColumnOrderWithGapsAndBlanks) {
+  // A mark under the window tells blanks from gaps left alone.
+  for (int r = 3; r <= 4; ++r)
+    for (int c = 5; c <= 22; ++c) {
+      uint8_t* cell = vpc::pageMemory(0) + ((r - 1) * 80 + c - 1) * 2;
+      cell[0] = 'x';
+      cell[1] = 0x07;
+    }
+  const std::vector<std::string> items = {"AAAA", "BBBBBBB", "CCCC", "DDDD", "EEEE"};
+  headless::key(27);
+  Layout l;
+  l.rows = 2;
+  l.columns = 3;
+  l.gap = 2;
+  l.topRow = 3;
+  l.leftCol = 5;
+  run(items, 3, 1, l);
+  EXPECT_EQ(headless::textAt(3, 5, 18), "AAAAxxCCCCxxEEEExx");
+  EXPECT_EQ(headless::textAt(4, 5, 18), "BBBBxxDDDDxx    xx");  // item 2 cut to width 4
+  EXPECT_EQ(headless::attrAt(3, 11), kBar);
+  EXPECT_EQ(headless::attrAt(3, 5), kNormal);
+  EXPECT_EQ(headless::attrAt(4, 17), kNormal);  // the empty slot
+  EXPECT_EQ(headless::attrAt(3, 9), 0x07);      // the gap
+}
+
+// Item k of the default layout (one column at row 5, column 10, width 8) is on row 4 + k.
+constexpr int kItemCol = 12;
+int itemRow(int k) { return 4 + k; }
+
+TEST_F(BarMenu, TheBarFollowsTheHeldLeftButton) {
+  wait(20);
+  press(kItemCol, itemRow(2));
+  wait(3);
+  headless::mouseMove(kItemCol, itemRow(5));
+  headless::ticks(0);
+  release(kItemCol, itemRow(5));
+  headless::key(27);
+  const Result r = run(numbered(20, 8), 1, 1);
+  EXPECT_EQ(r.code, 27);
+  EXPECT_EQ(r.choice, 5);
+}
+
+TEST_F(BarMenu, MousePressesTheMenuDoesNotHandleAreReturned) {
+  Layout twoColumns;
+  twoColumns.columns = 2;
+  twoColumns.gap = 3;  // item columns 10-17, gap 18-20, second column 21-28
+  const struct { const char* what; int button, col, row; int16_t code; } cases[] = {
+      {"left in the gap", 1, 19, 6, console::kMenuLeftOutside},
+      {"left right of the window", 1, 29, 6, console::kMenuLeftOutside},
+      {"left above the window", 1, 12, 4, console::kMenuLeftOutside},
+      {"left below the window", 1, 12, 18, console::kMenuLeftOutside},
+      {"right on an item", 2, 12, 6, console::kMenuRightButton},
+      {"middle on an item", 3, 22, 7, console::kMenuMiddleButton},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    wait(20);
+    press(c.col, c.row, c.button);
+    const Result r = run(numbered(30, 8), 4, 1, twoColumns);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    EXPECT_EQ(r.choice, 4) << c.what;
+    EXPECT_EQ(r.topRow, c.row) << c.what;
+    EXPECT_EQ(r.leftCol, c.col) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(BarMenu, DraggingOutOfTheWindowReturnsTheMousePlace) {
+  wait(20);
+  press(kItemCol, itemRow(3));
+  headless::mouseMove(40, 22);
+  headless::ticks(0);
+  const Result r = run(numbered(20, 8), 1, 1);
+  EXPECT_EQ(r.code, console::kMenuLeftOutside);
+  EXPECT_EQ(r.choice, 3);
+  EXPECT_EQ(r.topRow, 22);
+  EXPECT_EQ(r.leftCol, 40);
+}
+
+TEST_F(BarMenu, APressOnAnEmptySlotChoosesTheLastItem) {
+  wait(20);
+  press(kItemCol, itemRow(10));
+  release(kItemCol, itemRow(10));
+  headless::key(13);
+  const Result r = run(numbered(6, 8), 1, 1);
+  EXPECT_EQ(r.code, 13);
+  EXPECT_EQ(r.choice, 6);
+}
+
+TEST_F(BarMenu, DoubleClickIsTwoPressesUnderEightTicksApart) {
+  const struct { int apart; int16_t code; } cases[] = {
+      {0, console::kMenuDoubleClick}, {7, console::kMenuDoubleClick}, {8, 27}, {30, 27}};
+  for (const auto& c : cases) {
+    SetUp();
+    wait(20);
+    press(kItemCol, itemRow(2));
+    release(kItemCol, itemRow(2));
+    wait(c.apart);
+    press(kItemCol, itemRow(4));
+    release(kItemCol, itemRow(4));
+    headless::key(27);
+    const Result r = run(numbered(20, 8), 1, 1);
+    EXPECT_EQ(r.code, c.code) << c.apart << " ticks apart";
+    EXPECT_EQ(r.choice, 4) << c.apart << " ticks apart";
+    TearDown();
+  }
+}
+
+TEST_F(BarMenu, TheEntryTimeCountsAsTheFirstPress) {
+  const struct { int after; int16_t code; } cases[] = {
+      {7, console::kMenuDoubleClick}, {8, 27}};
+  for (const auto& c : cases) {
+    SetUp();
+    wait(c.after);
+    press(kItemCol, itemRow(3));
+    release(kItemCol, itemRow(3));
+    headless::key(27);
+    const Result r = run(numbered(20, 8), 1, 1);
+    EXPECT_EQ(r.code, c.code) << c.after << " ticks after entry";
+    EXPECT_EQ(r.choice, 3);
+    TearDown();
+  }
+}
+
+TEST_F(BarMenu, AButtonHeldIntoTheNextCallIsNoDoubleClick) {
+  wait(20);
+  press(kItemCol, 20);  // outside: the caller gets 1000 and calls again at once
+  const std::vector<std::string> items = numbered(20, 8);
+  ASSERT_EQ(run(items, 1, 1).code, console::kMenuLeftOutside);
+  headless::mouseMove(kItemCol, itemRow(3));
+  headless::ticks(0);
+  release(kItemCol, itemRow(3));
+  headless::key(27);
+  const Result r = run(items, 1, 1);
+  EXPECT_EQ(r.code, 27);
+  EXPECT_EQ(r.choice, 3);
+}
+
+}  // namespace
