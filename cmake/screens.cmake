@@ -21,3 +21,7 @@ add_custom_command(
   COMMENT "Compiling the built-in screens"
   VERBATIM)
 target_sources(corvalin_core PRIVATE ${CORVALIN_SCREEN_DATA})
+
+# A viewer that shows the built-in screens on the terminal one after another.
+add_executable(corvalin-screens ${CMAKE_SOURCE_DIR}/tools/corvalin-screens.cpp)
+target_link_libraries(corvalin-screens PRIVATE corvalin_core)
