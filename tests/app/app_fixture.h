@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/records.h"
 #include "app/state.h"
+#include "console/mouse.h"
 #include "platform/headless.h"
 
 namespace apptest {
@@ -37,10 +40,12 @@ inline std::vector<std::string> directoryNames() {
   corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
                                                     corvalin::kContactRecordLength);
   std::vector<std::string> names;
-  for (const auto& r : corvalin::readAllContacts(f)) {
-    std::string n = corvalin::fieldText(r.name);
-    n.erase(n.find_last_not_of(' ') + 1);
-    names.push_back(n);
+  // Record by record: the list limit of 32,767 must not hide records stored past it.
+  corvalin::ContactRecord r;
+  for (int32_t n = 1; corvalin::readContact(f, n, r); ++n) {
+    std::string name = corvalin::fieldText(r.name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
   }
   corvalin::closeRecordFile(f);
   return names;
@@ -55,6 +60,8 @@ class AppTest : public ::testing::Test {
     dir_ = tmpl;
     std::filesystem::current_path(dir_);
     headless::start();
+    int16_t mouse = 0;
+    console::mouseReset(mouse);  // the screens run here without the start-up that does this
     corvalin::config = corvalin::blankConfig();
     corvalin::currentRecord = corvalin::blankContact();
     corvalin::memoHeader = {};
@@ -72,5 +79,58 @@ class AppTest : public ::testing::Test {
  private:
   std::filesystem::path oldCwd_;
 };
+
+}  // namespace apptest
+
+namespace apptest {
+
+// Steps that change nothing, so that a press stays seen for a few polls.
+inline void idle(int n = 4) {
+  for (int i = 0; i < n; ++i) headless::ticks(0);
+}
+// A key the screen ignores: the steps after it run only once the screen has read it,
+// which keeps checks and mouse steps out of transitions.
+inline void settle() { headless::key(27); }
+// A list window draws a changed mark on its next turn: the second key lets it.
+inline void settleList() {
+  settle();
+  settle();
+}
+inline void press(int col, int row) {
+  headless::mousePress(1, col, row);
+  idle();
+  headless::mouseRelease(1, col, row);
+  idle();
+}
+// A single click: late enough after the window was (re)entered not to count as the
+// second half of a double click.
+inline void click(int col, int row) {
+  settle();
+  headless::ticks(10);
+  press(col, row);
+}
+// A short press on a key-bar place of a list window, seen by one turn of the window (a
+// turn samples the mouse, then barMenu polls keys and mouse): a held button repeats.
+inline void tap(int col, int row) {
+  settle();
+  headless::ticks(10);
+  headless::mousePress(1, col, row);
+  idle(2);
+  headless::mouseRelease(1, col, row);
+}
+// Two presses 3 ticks apart, the first one soon after the window was (re)entered.
+inline void doubleClick(int col, int row) {
+  settle();
+  press(col, row);
+  headless::ticks(3);
+  press(col, row);
+}
+inline bool rowHas(int row, const std::string& text) {
+  return headless::rowBytes(row).find(text) != std::string::npos;
+}
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace apptest
