@@ -1,88 +1,33 @@
-// A test pattern that proves the terminal stack until the application's start-up lands:
-// colours, glyphs, keys as they decode, the mouse pointer and buttons. Escape ends it.
+// The corvalin executable: the application on the terminal host.
 #include <cstdio>
 #include <cstring>
 
+#include "app/screens.h"
 #include "platform/terminal.h"
-#include "platform/vpc.h"
 
 namespace {
 
-void put(int row, int col, const char* text, uint8_t attr) {
-  uint8_t* mem = vpc::pageMemory(0);
-  for (int c = col; *text && c <= vpc::kCols; ++c, ++text) {
-    const int i = ((row - 1) * vpc::kCols + (c - 1)) * 2;
-    mem[i] = static_cast<uint8_t>(*text);
-    mem[i + 1] = attr;
-  }
-}
-
-void putChar(int row, int col, uint8_t ch, uint8_t attr) {
-  uint8_t* mem = vpc::pageMemory(0);
-  const int i = ((row - 1) * vpc::kCols + (col - 1)) * 2;
-  mem[i] = ch;
-  mem[i + 1] = attr;
-}
-
-void drawPattern() {
-  for (int r = 1; r <= 25; ++r) put(r, 1, std::string(80, ' ').c_str(), 0x07);
-  put(1, 1, " Corvalin terminal test pattern                         Escape ends the test ", 0x1F);
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < 16; ++fg) {
-      char cell[5];
-      std::snprintf(cell, sizeof cell, " %X%X ", bg, fg);
-      put(3 + bg, 1 + fg * 5, cell, static_cast<uint8_t>(bg << 4 | fg));
-    }
-  put(11, 1, " blinking ", 0x8E);
-  put(11, 12, " bright on blue ", 0x1E);
-  for (int ch = 0; ch < 256; ++ch) putChar(13 + ch / 64, 9 + ch % 64, static_cast<uint8_t>(ch), 0x0B);
-  put(13, 1, "Glyphs", 0x07);
-  put(25, 1, " Type keys, move and click the mouse. ", 0x70);
-}
-
-void showKey(const vpc::BiosKey& k, int count) {
-  char line[81];
-  std::snprintf(line, sizeof line, "Key %-5d ascii %3u  scan %3u  shift %02X  %-20s", count, k.ascii,
-                k.scan, k.shift, "");
-  put(19, 1, line, 0x0E);
-  if (k.ascii >= 32) putChar(19, 50, k.ascii, 0x0F);
-}
-
-void showMouse() {
-  int ax = 3, bx = 0, cx = 0, dx = 0;
-  vpc::mouseInterrupt(ax, bx, cx, dx);
-  int pax = 5, pbx = 0, pcx = 0, pdx = 0;
-  vpc::mouseInterrupt(pax, pbx, pcx, pdx);
-  static int presses = 0;
-  presses += pbx;
-  char line[81];
-  std::snprintf(line, sizeof line, "Mouse column %2d row %2d  buttons %d  left presses %-6d", cx / 8 + 1,
-                dx / 8 + 1, bx, presses);
-  put(21, 1, line, 0x0A);
-}
-
-int pattern(int, char**) {
-  int ax = 0, bx = 0, cx = 0, dx = 0;
-  vpc::mouseInterrupt(ax, bx, cx, dx);
-  ax = 1;
-  vpc::mouseInterrupt(ax, bx, cx, dx);
-  vpc::setCursorShape(0x20, 0);
-  drawPattern();
-  int count = 0;
-  for (;;) {
-    vpc::BiosKey k;
-    if (vpc::keyStatus(&k)) {
-      k = vpc::readKey();
-      showKey(k, ++count);
-      if (k.ascii == 27) break;
-    }
-    showMouse();
-  }
-  ax = 2;
-  vpc::mouseInterrupt(ax, bx, cx, dx);
-  return 0;
-}
+constexpr const char* kUsage =
+    "Usage: corvalin [/B]\n"
+    "A full-screen telephone and address directory for the terminal.\n"
+    "It keeps its files (corv.dir, corv.cfg, corv.log) in the current directory.\n"
+    "\n"
+    "  /B          monochrome colours (any letter case, anywhere on the line)\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n";
 
 }  // namespace
 
-int main(int argc, char** argv) { return vpc::runOnTerminal(argc, argv, pattern); }
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("corvalin %s\n", CORVALIN_VERSION);
+      return 0;
+    }
+  }
+  return vpc::runOnTerminal(argc, argv, corvalin::runCorvalin);
+}
