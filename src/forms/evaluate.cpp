@@ -2,6 +2,7 @@
 // rewriting steps in order of binding.
 #include "forms/evaluate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -49,10 +50,10 @@ void toCapitals(std::string& e) {
   }
 }
 
-bool evaluateText(std::string e, int depth, double& result);
+bool evaluateText(std::string e, bool nested, double& result);
 
 // Replaces every parenthesised part by the number's text of its value.
-bool resolveParentheses(std::string& e, int depth) {
+bool resolveParentheses(std::string& e) {
   std::size_t open = 0;
   while ((open = e.find('(', open)) != std::string::npos) {
     int16_t close = console::matchParen(e.substr(open));
@@ -60,21 +61,37 @@ bool resolveParentheses(std::string& e, int depth) {
     std::size_t length = static_cast<std::size_t>(close);
     std::string inner = e.substr(open + 1, length - 2);
     double value = 0.0;
-    if (!isPlainNumber(inner, value) && !evaluateText(inner, depth + 1, value)) return false;
+    if (!isPlainNumber(inner, value) && !evaluateText(inner, true, value)) return false;
     e.replace(open, length, numberTextOf(value));
     ++open;
   }
   return true;
 }
 
-bool evaluateText(std::string e, int depth, double& result) {
-  if (depth > kMaxNesting) return false;
+int nestingDepth(const std::string& e) {
+  int depth = 0, deepest = 0;
+  for (char c : e) {
+    if (c == '(') deepest = std::max(deepest, ++depth);
+    if (c == ')') --depth;
+  }
+  return deepest;
+}
+
+// Blanks, balance and depth are settled once for the whole text: a parenthesised part
+// handed to the recursion has no blanks outside quotes and is balanced already.
+bool checkWholeText(std::string& e) {
   console::stripBlanks(e);
+  if (e.size() > kMaxTextLength) return false;
+  if (console::countMatches(e, "(") != console::countMatches(e, ")")) return false;
+  return nestingDepth(e) <= kMaxNesting;
+}
+
+bool evaluateText(std::string e, bool nested, double& result) {
+  if (!nested && !checkWholeText(e)) return false;
   replaceConstants(e);
   toCapitals(e);
   if (e.size() > kMaxTextLength || (!e.empty() && e[0] == '%')) return false;
-  if (console::countMatches(e, "(") != console::countMatches(e, ")")) return false;
-  if (!resolveParentheses(e, depth)) return false;
+  if (!resolveParentheses(e)) return false;
   if (isPlainNumber(e, result)) return true;
   if (!applyFunctions(e) || !applyFactorials(e)) return false;
   collapseSigns(e);
@@ -90,7 +107,7 @@ void evaluateExpression(std::string& text, double& result) {
   result = 0.0;
   double value = 0.0;
   bool marked = !text.empty() && text[0] == '%';
-  if (!marked && evaluateText(text, 0, value)) {
+  if (!marked && evaluateText(text, false, value)) {
     result = value == 0.0 ? 0.0 : value;
     return;
   }

@@ -8,12 +8,12 @@
 
 namespace evaluate {
 
-// Parenthesised parts are evaluated by recursion; one nested deeper than this fails, so a
-// hostile formula cannot exhaust the stack.
+// Parenthesised parts are evaluated by recursion; a text whose parentheses nest deeper
+// than this fails at once, so a hostile formula cannot exhaust the stack.
 constexpr int kMaxNesting = 32;
 
-// A working text longer than this (after the constants are written out) fails: the text
-// helpers count positions in 16 bits.
+// A text longer than this, before or after the constants are written out, fails: the
+// text helpers count positions in 16 bits.
 constexpr std::size_t kMaxTextLength = 32767;
 
 // On success result holds the value and text is unchanged. On failure result is 0 and "%"

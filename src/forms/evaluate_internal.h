@@ -18,6 +18,8 @@ std::string numberTextOf(double value);
 
 // True when text is exactly the number's text of its own value.
 bool isNumberText(std::string_view text);
+// The same question answered the slow way, by formatting the value.
+bool isFormattedNumberText(std::string_view text);
 
 // As isNumberText, but a "+" in front is allowed; gives the value.
 bool isPlainNumber(std::string_view text, double& value);

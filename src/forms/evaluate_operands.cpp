@@ -62,6 +62,44 @@ std::string numberTextOf(double value) {
   return text;
 }
 
+namespace {
+
+enum class Shape { NotNumberText, NumberText, Unsure };
+
+// Decides the common case without formatting: an optional "-", digits and a fraction. The
+// free-format text has no leading zero, no trailing zero or point, at most 15 significant
+// digits (which a double keeps exactly), and plain form for decimal exponents -5 to 14.
+// Exponent forms are left to the full comparison.
+Shape plainShape(std::string_view text) {
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  std::size_t intStart = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  std::size_t intDigits = i - intStart;
+  std::size_t fracStart = i, fracDigits = 0;
+  if (i < text.size() && text[i] == '.') {
+    fracStart = ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    fracDigits = i - fracStart;
+    if (fracDigits == 0 || text[i - 1] == '0') return Shape::NotNumberText;
+  }
+  if (i < text.size()) return Shape::Unsure;
+  if (intDigits == 0 && fracDigits == 0) return Shape::NotNumberText;
+  if (intDigits > 0 && text[intStart] == '0') {
+    return intDigits == 1 && fracDigits == 0 && intStart == 0 ? Shape::NumberText
+                                                              : Shape::NotNumberText;
+  }
+  std::size_t zeros = 0;
+  if (intDigits == 0) {
+    while (text[fracStart + zeros] == '0') ++zeros;
+  }
+  std::size_t significant = intDigits + fracDigits - zeros;
+  long exponent = intDigits > 0 ? static_cast<long>(intDigits) - 1 : -static_cast<long>(zeros) - 1;
+  bool plain = significant <= 15 && exponent >= -5 && exponent <= 14;
+  return plain ? Shape::NumberText : Shape::NotNumberText;
+}
+
+}  // namespace
+
 bool isNumberText(std::string_view text) {
   // A number's text is short and made of number characters only; anything else cannot
   // match, and this keeps the check cheap on the long rests of a working text.
@@ -69,6 +107,12 @@ bool isNumberText(std::string_view text) {
   for (char c : text) {
     if (!isDigit(c) && c != '.' && !isSign(c) && c != 'E' && c != 'D') return false;
   }
+  Shape shape = plainShape(text);
+  if (shape != Shape::Unsure) return shape == Shape::NumberText;
+  return isFormattedNumberText(text);
+}
+
+bool isFormattedNumberText(std::string_view text) {
   double value = readNumber(text);
   return std::isfinite(value) && numberTextOf(value) == text;
 }
