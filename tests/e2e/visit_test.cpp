@@ -1,0 +1,182 @@
+// A whole visit on a real terminal: tmux runs the built program on a prepared directory,
+// a pseudo-terminal stands in for the modem on COM1 and LPT1 prints into a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = std::string(CORVALIN_BINARY_DIR) + "/corvalin";
+
+// Runs a program with these arguments (no shell, so no quoting) and returns its output.
+std::string runArgs(std::vector<std::string> args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string("\x7f") : out;
+}
+
+bool waitFor(const std::function<bool()>& ok, int millis = 8000) {
+  for (int waited = 0; waited < millis; waited += 25) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return ok();
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Visit : public ::testing::Test {
+ protected:
+  std::string tag = "corvalin-visit-" + std::to_string(::getpid());
+  fs::path dir = fs::temp_directory_path() / tag;
+  int modem = -1, modemSlave = -1;
+  std::string modemBytes;
+
+  std::string tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", tag, "-f", "/dev/null"});
+    return runArgs(args);
+  }
+  std::string screen() { return tmux({"capture-pane", "-p", "-t", "main"}); }
+  bool shows(const std::string& text) {
+    return waitFor([&] { return screen().find(text) != std::string::npos; });
+  }
+  void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"send-keys", "-t", "main"});
+    tmux(names);
+  }
+  // Collects what the program sent to the modem so far.
+  const std::string& modemOutput() {
+    char buf[512];
+    pollfd p{modem, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = ::read(modem, buf, sizeof buf);
+      if (n <= 0) break;
+      modemBytes.append(buf, size_t(n));
+    }
+    return modemBytes;
+  }
+
+  void prepareDirectory() {
+    corvalin::ContactRecord r = corvalin::blankContact();
+    corvalin::setField(r.name, "Ada Lovelace");
+    corvalin::setField(r.company, "Engines Ltd");
+    corvalin::setField(r.phone, "5551234567");
+    corvalin::setField(r.ld, "N");
+    std::ofstream(dir / "corv.dir", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&r), sizeof r);
+    corvalin::ConfigRecord c = corvalin::blankConfig();
+    corvalin::setField(c.modemPort, "1");
+    corvalin::setField(c.dialingMode, "T");
+    corvalin::setField(c.dialWait, "  1");
+    corvalin::setField(c.modemSetup, "ATZ");
+    corvalin::setField(c.memoHeading, "N");
+    std::ofstream(dir / "corv.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&c), sizeof c);
+  }
+
+  void SetUp() override {
+    if (runArgs({"tmux", "-V"}) == "\x7f") GTEST_SKIP() << "tmux is not installed";
+    if (!fs::exists(kBinary)) GTEST_SKIP() << kBinary << " is not built";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    prepareDirectory();
+    ASSERT_EQ(::openpty(&modem, &modemSlave, nullptr, nullptr, nullptr), 0);
+    const std::string env = "CORVALIN_COM1=" + std::string(::ptsname(modem)) +
+                            " CORVALIN_LOCK_DIR=" + dir.string() +
+                            " CORVALIN_LPT1=" + (dir / "printer.out").string() +
+                            " CORVALIN_SOUND=off TERM=xterm-256color";
+    // The terminal settings before and after the run show that it was restored.
+    const std::string command = "cd " + dir.string() + " && stty -g > stty.before && env " + env +
+                                " " + kBinary + "; echo $? > exit.code; stty -g > stty.after; sleep 60";
+    tmux({"new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command});
+  }
+  void TearDown() override {
+    tmux({"kill-server"});
+    if (modem >= 0) ::close(modem);
+    if (modemSlave >= 0) ::close(modemSlave);
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(Visit, ViewDialLogPrintAndLeave) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Enter"});  // View Records
+  ASSERT_TRUE(shows("Ada Lovelace")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(shows("Corvalin Record Viewing")) << screen();
+  EXPECT_TRUE(shows("(555) 123-4567"));
+  keys({"F2"});
+  // The setup line, then the local number: the last 11 characters of the stored Phone.
+  EXPECT_TRUE(waitFor([&] {
+    return modemOutput().find("ATDT1234567    \r\n") != std::string::npos;
+  })) << modemOutput();
+  EXPECT_EQ(modemOutput().find("ATZ\r\n"), 0u) << modemOutput();
+  ASSERT_TRUE(shows("F3-Log Call")) << screen();
+  keys({"F3"});
+  EXPECT_TRUE(waitFor([&] { return count(fileText(dir / "corv.log"), "\r\n") == 3; }));
+  EXPECT_NE(fileText(dir / "corv.log").find("Ada Lovelace"), std::string::npos);
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Down", "Enter"});  // Print Call Log
+  EXPECT_TRUE(waitFor([&] {
+    const std::string printed = fileText(dir / "printer.out");
+    return printed.find("Corvalin Call Log As Of") != std::string::npos &&
+           printed.find("Ada Lovelace") != std::string::npos;
+  })) << fileText(dir / "printer.out");
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Down", "Down", "Enter"});  // Exit This Program
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
+  EXPECT_EQ(fileText(dir / "stty.after"), fileText(dir / "stty.before"));
+  EXPECT_EQ(tmux({"display-message", "-p", "-t", "main", "#{alternate_on}#{cursor_flag}"}), "01\n");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().filename().string().rfind("LCK..", 0), 0u) << "lock left behind";
+}
+
+}  // namespace
