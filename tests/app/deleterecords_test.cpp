@@ -117,3 +117,19 @@ TEST_F(DeleteRecords, RecordsPastTheSixteenBitLimitAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+class DeleteRecordsFailure : public apptest::AppTest {};
+
+TEST_F(DeleteRecordsFailure, AScratchFileThatCannotBeWrittenEndsTheRunAndKeepsTheDirectory) {
+  apptest::writeDirectory({apptest::contact("Ann"), apptest::contact("Bea")});
+  const std::string original = apptest::fileText(corvalin::kDirectoryFile);
+  std::filesystem::create_directories(std::string(corvalin::kDeleteScratchFile) + "/in-the-way");
+  headless::key(' ');
+  headless::key(13);
+  EXPECT_THROW(corvalin::deleteRecords(), headless::FatalExit);
+  EXPECT_EQ(apptest::fileText(corvalin::kDirectoryFile), original);
+}
+
+}  // namespace
