@@ -35,6 +35,10 @@ void BM_LongProductOfPi(benchmark::State& state) { run(state, repeated("PI", "*P
 void BM_LongFunctionChain(benchmark::State& state) { run(state, repeated("", "SIN", 3999) + "1"); }
 void BM_ManyGroups(benchmark::State& state) { run(state, repeated("0", "+(1+2)", 4000)); }
 void BM_LongComparisons(benchmark::State& state) { run(state, repeated("1", "=1", 4000)); }
+// Exponent signs that every search for the next sum must step over.
+void BM_SumsAfterExponents(benchmark::State& state) {
+  run(state, repeated(repeated("", "XE+", 2000), "+1", 4000));
+}
 void BM_TooDeep(benchmark::State& state) {
   run(state, std::string(2000, '(') + std::string(2000, ')'));
 }
@@ -47,5 +51,6 @@ BENCHMARK(BM_LongProductOfPi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongFunctionChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManyGroups)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongComparisons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumsAfterExponents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TooDeep)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

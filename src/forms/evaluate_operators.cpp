@@ -1,4 +1,5 @@
 // The operator steps of the evaluator, each worked to the end before the next one starts.
+#include <algorithm>
 #include <cmath>
 
 #include "console/numbers.h"
@@ -16,9 +17,14 @@ std::size_t minPos(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
 }  // namespace
 
+// Every step below takes the leftmost (or, for comparisons, the rightmost) operator. The
+// text on the far side of a rewritten operation is unchanged and held no operator, and a
+// number's text written back never forms one with it, so each search resumes where the
+// last operation began instead of starting over: long texts stay linear.
+
 bool applyFactorials(std::string& e) {
-  std::size_t bang;
-  while ((bang = e.find('!')) != npos) {
+  std::size_t bang = 0;
+  while ((bang = e.find('!', bang)) != npos) {
     std::size_t start = bang;
     while (start > 0 && isDigit(e[start - 1]) && bang - start < 5) --start;
     if (bang - start == 5) return false;  // only four digits are allowed
@@ -26,6 +32,7 @@ bool applyFactorials(std::string& e) {
     for (std::size_t i = start; i < bang; ++i) n = n * 10 + (e[i] - '0');
     if (n > 170) return false;
     writeBack(e, start, bang + 1, console::factorial(static_cast<int16_t>(n)));
+    bang = start;
   }
   return true;
 }
@@ -48,12 +55,13 @@ void collapseSigns(std::string& e) {
 }
 
 bool applyPowers(std::string& e) {
-  std::size_t op;
-  while ((op = e.find('^')) != npos) {
+  std::size_t op = 0;
+  while ((op = e.find('^', op)) != npos) {
     if (op == 0) return false;
     Operand left = leftOperand(e, op);
     Operand right = rightOperand(e, op + 1);
     if (!writeBack(e, left.start, right.end, std::pow(left.value, right.value))) return false;
+    op = left.start;
   }
   return true;
 }
@@ -70,8 +78,8 @@ bool integerQuotient(double a, double b, double& quotient) {
 }  // namespace
 
 bool applyProducts(std::string& e) {
-  std::size_t op;
-  while ((op = e.find_first_of("*/\\")) != npos) {
+  std::size_t op = 0;
+  while ((op = e.find_first_of("*/\\", op)) != npos) {
     if (op == 0) return false;
     if (op == e.size() - 1) return true;  // a trailing operator is ignored
     Operand left = leftOperand(e, op);
@@ -86,6 +94,7 @@ bool applyProducts(std::string& e) {
       return false;
     }
     if (!writeBack(e, left.start, right.end, value)) return false;
+    op = left.start;
   }
   return true;
 }
@@ -105,13 +114,11 @@ std::size_t findSign(const std::string& e, char c, std::size_t from) {
 }  // namespace
 
 bool applySums(std::string& e) {
-  for (;;) {
-    std::size_t plus = findSign(e, '+', 1);
-    std::size_t minus = findSign(e, '-', 0);
-    if (minus == 0) {
-      if (isNumberText(e)) return true;  // all of e is one negative number
-      minus = findSign(e, '-', 1);
-    }
+  for (std::size_t from = 1;; from = std::max<std::size_t>(from, 1)) {
+    // A "-" in the first position is a sign, never an operator.
+    if (!e.empty() && e[0] == '-' && isNumberText(e)) return true;  // one negative number
+    std::size_t plus = findSign(e, '+', from);
+    std::size_t minus = findSign(e, '-', from);
     std::size_t op = minPos(plus, minus);
     if (op == npos || op == e.size() - 1) return true;
     Operand left = leftOperand(e, op);
@@ -123,6 +130,7 @@ bool applySums(std::string& e) {
     // the same operator again: the step has come to rest.
     if (e.compare(left.start, right.end - left.start, text) == 0) return true;
     e.replace(left.start, right.end - left.start, text);
+    from = left.start;
   }
 }
 
@@ -132,7 +140,8 @@ bool holds(char op, int order) { return op == '=' ? order == 0 : (op == '>' ? or
 
 // Compares the quoted texts on both sides of the operator at op, whose left neighbour is a
 // double quote. Missing quotes on the right let the text run to the end.
-void compareQuoted(std::string& e, std::size_t op) {
+// Gives the position where the comparison began.
+std::size_t compareQuoted(std::string& e, std::size_t op) {
   std::size_t leftClose = op - 1;
   std::size_t leftOpen = leftClose == 0 ? npos : e.rfind('"', leftClose - 1);
   std::size_t leftStart = leftOpen == npos ? 0 : leftOpen + 1;
@@ -144,23 +153,29 @@ void compareQuoted(std::string& e, std::size_t op) {
   std::string_view left = all.substr(leftStart, leftClose - leftStart);
   std::string_view right = all.substr(rightStart, minPos(rightClose, e.size()) - rightStart);
   int order = left.compare(right);
-  writeBack(e, leftOpen == npos ? 0 : leftOpen, end, holds(e[op], order) ? -1.0 : 0.0);
+  std::size_t start = leftOpen == npos ? 0 : leftOpen;
+  writeBack(e, start, end, holds(e[op], order) ? -1.0 : 0.0);
+  return start;
 }
 
 }  // namespace
 
 bool applyComparisons(std::string& e) {
-  std::size_t op;
-  while ((op = e.find_last_of("=<>")) != npos) {
+  std::size_t op = npos;
+  while ((op = e.find_last_of("=<>", op)) != npos) {
     if (op == 0) return false;
+    std::size_t start = 0;
     if (e[op - 1] == '"') {
-      compareQuoted(e, op);
-      continue;
+      start = compareQuoted(e, op);
+    } else {
+      Operand left = leftOperand(e, op);
+      Operand right = rightOperand(e, op + 1);
+      int order = left.value == right.value ? 0 : (left.value > right.value ? 1 : -1);
+      writeBack(e, left.start, right.end, holds(e[op], order) ? -1.0 : 0.0);
+      start = left.start;
     }
-    Operand left = leftOperand(e, op);
-    Operand right = rightOperand(e, op + 1);
-    int order = left.value == right.value ? 0 : (left.value > right.value ? 1 : -1);
-    writeBack(e, left.start, right.end, holds(e[op], order) ? -1.0 : 0.0);
+    if (start == 0) return true;
+    op = start - 1;
   }
   return true;
 }
@@ -169,13 +184,14 @@ bool applyLogic(std::string& e) {
   static constexpr std::string_view kNames[] = {"AND", "OR"};
   for (std::size_t index = 0; index < 2; ++index) {
     std::string_view name = kNames[index];
-    std::size_t pos;
-    while ((pos = e.find(name)) != npos) {
+    std::size_t pos = 0;
+    while ((pos = e.find(name, pos)) != npos) {
       Operand left = leftOperand(e, pos);
       Operand right = rightOperand(e, pos + name.size());
       long long a = 0, b = 0;
       if (!roundToInt32(left.value, a) || !roundToInt32(right.value, b)) return false;
       writeBack(e, left.start, right.end, static_cast<double>(index == 0 ? (a & b) : (a | b)));
+      pos = left.start;
     }
   }
   return true;
