@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/cp437.h"
 #include "platform/vpc.h"
 
 namespace headless {
@@ -132,19 +133,6 @@ void push(Step::Kind kind, int a = 0, int b = 0, int c = 0) {
   host().script.push_back(std::move(s));
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 const uint8_t* cell(int row, int col) {
   return vpc::pageMemory(vpc::activePage()) + ((row - 1) * vpc::kCols + (col - 1)) * 2;
 }
@@ -196,11 +184,7 @@ uint64_t nowMicros() { return host().now; }
 
 std::string rowBytes(int row) { return textAt(row, 1, vpc::kCols); }
 
-std::string rowText(int row) {
-  std::string out;
-  for (unsigned char c : rowBytes(row)) appendUtf8(out, c);
-  return out;
-}
+std::string rowText(int row) { return vpc::cp437ToUtf8(rowBytes(row)); }
 
 std::string textAt(int row, int col, int length) {
   std::string out;

@@ -155,3 +155,18 @@ TEST_F(Machine, RowsSetPageSizeAndRowsByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessScreen, RowTextShowsCodePage437Glyphs) {
+  headless::start();
+  uint8_t* cells = vpc::pageMemory(0);
+  cells[0] = 0xC9;  // double-line corner
+  cells[2] = 0x04;  // diamond
+  cells[4] = 'A';
+  EXPECT_EQ(headless::rowText(1).substr(0, 7), "\u2554\u2666A");
+  EXPECT_EQ(headless::rowBytes(1).substr(0, 3), "\xC9\x04" "A");
+  headless::stop();
+}
+
+}  // namespace
