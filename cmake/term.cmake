@@ -1,3 +1,8 @@
-# The terminal tests start the built program under tmux, so it must be built first. Test
-# targets are defined after this file is read, hence the deferred call.
-cmake_language(DEFER CALL add_dependencies test_terminal corvalin)
+# corvalin_pattern: the terminal host with a test pattern instead of the application, for
+# the terminal tests and the idle benchmark.
+add_executable(corvalin_pattern ${CMAKE_SOURCE_DIR}/tests/terminal/pattern/main.cpp)
+target_link_libraries(corvalin_pattern PRIVATE corvalin_core)
+
+# The terminal tests start the built programs under tmux, so they must be built first.
+# Test targets are defined after this file is read, hence the deferred call.
+cmake_language(DEFER CALL add_dependencies test_terminal corvalin corvalin_pattern)

@@ -1,0 +1,202 @@
+// The built program on a real terminal: tmux runs it, send-keys types, capture-pane reads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+// Runs tmux with these arguments (no shell between, so no quoting) and returns its output.
+std::string runArgs(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+bool waitFor(const std::function<bool()>& ok, int millis = 5000) {
+  for (int waited = 0; waited < millis; waited += 20) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ok();
+}
+
+// Gone, or a zombie waiting for a parent that is no more to reap it.
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  if (!(stat >> pidText >> name >> state)) return true;
+  return state == "Z";
+}
+
+const std::string kBinary = std::string(CORVALIN_BINARY_DIR) + "/corvalin";
+const std::string kPattern = std::string(CORVALIN_BINARY_DIR) + "/corvalin_pattern";
+
+// One private tmux server and session per test, so parallel runs never meet.
+class OnTmux : public ::testing::Test {
+ protected:
+  std::string tag = "corvalin-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string dir = std::filesystem::temp_directory_path() / tag;
+  std::string tmux = "tmux -L " + tag + " -f /dev/null ";
+  std::string tmuxDo(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", tag, "-f", "/dev/null"});
+    return runArgs(args);
+  }
+
+  void SetUp() override {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    std::filesystem::create_directories(dir);
+    tmuxDo({"new-session", "-d", "-s", "main", "-x", "100", "-y", "30", "-c", dir,
+            "env -i PATH=/usr/bin:/bin HOME=" + dir + " PS1='prompt> ' sh"});
+    ASSERT_TRUE(waitFor([&] { return screen().find("prompt>") != std::string::npos; }));
+  }
+  void TearDown() override {
+    run(tmux + "kill-server 2>/dev/null");
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string screen() { return run(tmux + "capture-pane -p -t main"); }
+  void keys(const std::string& k) { tmuxDo({"send-keys", "-t", "main", k}); }
+  void type(const std::string& text) { tmuxDo({"send-keys", "-t", "main", "-l", text}); }
+  std::string flags() { return run(tmux + "display -p -t main '#{alternate_on}#{mouse_any_flag}'"); }
+  bool shows(const std::string& text) {
+    return waitFor([&] { return screen().find(text) != std::string::npos; });
+  }
+
+  // Starts the program in the pane; returns its process id.
+  pid_t start(const std::string& binary = kPattern) {
+    const std::string pidFile = dir + "/pid";
+    type("sh -c 'echo $$ > " + pidFile + "; exec env TERM=xterm-256color " + binary + "'; echo rc=$?");
+    keys("Enter");
+    pid_t pid = 0;
+    waitFor([&] { return (std::ifstream(pidFile) >> pid) && pid > 0; });
+    return pid;
+  }
+};
+
+TEST_F(OnTmux, ShowsThePatternDecodesKeysAndMouseAndEndsOnEscape) {
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  EXPECT_TRUE(shows("☺☻♥♦")) << screen();
+  EXPECT_EQ(flags(), "11\n") << "alternate screen and mouse tracking on";
+  keys("F5");
+  EXPECT_TRUE(shows("ascii   0  scan  63")) << screen();
+  keys("C-Left");
+  EXPECT_TRUE(shows("scan 115  shift 04")) << screen();
+  type("\x1b[<0;10;5M");
+  EXPECT_TRUE(shows("Mouse column 10 row  5  buttons 1  left presses 1")) << screen();
+  type("\x1b[<0;10;5m");
+  EXPECT_TRUE(shows("buttons 0")) << screen();
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0")) << screen();
+  EXPECT_EQ(flags(), "00\n") << "alternate screen and mouse tracking off";
+}
+
+TEST_F(OnTmux, TerminalComesBackSaneAfterSigterm) {
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  type("\x1b[<32;20;9M");  // mouse motion in flight at the end
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(shows("rc=143")) << screen();
+  EXPECT_EQ(flags(), "00\n");
+  type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' +");
+  keys("Enter");
+  EXPECT_TRUE(shows("echo+icanon+isig+")) << screen();
+  EXPECT_EQ(screen().find("[<"), std::string::npos) << "no mouse report leaked into the shell";
+}
+
+TEST_F(OnTmux, SuspendAndResumeRepaints) {
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  ::kill(pid, SIGTSTP);
+  ASSERT_TRUE(shows("Stopped")) << screen();
+  EXPECT_EQ(flags(), "00\n") << "suspended: the shell's screen is back";
+  type("fg");
+  keys("Enter");
+  EXPECT_TRUE(waitFor([&] { return flags() == "11\n"; })) << screen();
+  EXPECT_TRUE(shows("Corvalin terminal test pattern")) << screen();
+  keys("F1");
+  EXPECT_TRUE(shows("scan  59")) << "keys still decode after resuming\n" << screen();
+  keys("Escape");
+  EXPECT_TRUE(waitFor([&] { return flags() == "00\n"; }));
+}
+
+TEST_F(OnTmux, HangUpEndsTheProgram) {
+  const pid_t pid = start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  run(tmux + "kill-server");
+  EXPECT_TRUE(waitFor([&] { return ended(pid); }, 2000)) << "still running after hang-up";
+}
+
+TEST_F(OnTmux, TinyTerminalShowsANotice) {
+  run(tmux + "resize-window -t main -x 60 -y 20");
+  ASSERT_GT(start(), 0);
+  EXPECT_TRUE(shows("Corvalin needs at least 80 x 25")) << screen();
+  run(tmux + "resize-window -t main -x 100 -y 30");
+  EXPECT_TRUE(shows("Corvalin terminal test pattern")) << screen();
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
+TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
+  const pid_t pid = start(kBinary);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return flags() == "11\n"; })) << screen();
+  EXPECT_TRUE(shows("Corvalin")) << screen();
+  ::kill(pid, SIGTERM);
+  EXPECT_TRUE(shows("rc=143")) << screen();
+  EXPECT_EQ(flags(), "00\n");
+}
+
+TEST_F(OnTmux, RefusesTerminalsItCannotDrive) {
+  const char* envs[] = {"TERM=dumb", "TERM=no-such-terminal", "-u TERM"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string marker = "case" + std::to_string(i) + "=";
+    type(std::string("env ") + envs[i] + " " + kPattern + "; echo " + marker + "$?");
+    keys("Enter");
+    EXPECT_TRUE(shows(marker + "2")) << envs[i] << "\n" << screen();
+  }
+  EXPECT_NE(run(kPattern + " 2>&1 | cat").find("not a terminal"), std::string::npos);
+}
+
+}  // namespace
