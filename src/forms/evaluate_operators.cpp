@@ -139,8 +139,8 @@ namespace {
 bool holds(char op, int order) { return op == '=' ? order == 0 : (op == '>' ? order > 0 : order < 0); }
 
 // Compares the quoted texts on both sides of the operator at op, whose left neighbour is a
-// double quote. Missing quotes on the right let the text run to the end.
-// Gives the position where the comparison began.
+// double quote, and gives the position where the comparison began. Missing quotes on the
+// right let the text run to the end.
 std::size_t compareQuoted(std::string& e, std::size_t op) {
   std::size_t leftClose = op - 1;
   std::size_t leftOpen = leftClose == 0 ? npos : e.rfind('"', leftClose - 1);
