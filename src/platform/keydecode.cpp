@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -241,12 +242,16 @@ Parse parseCsi(KeyDecoder& d, std::string_view s, size_t& used, std::vector<Inpu
     mouseEvent(d, b(3), (b(3) & 3) == 3 && !(b(3) & 32), b(4), b(5), out);
     return Parse::Done;
   }
+  // A sequence is judged by its first kMaxSequence bytes only, so how the bytes were
+  // split into reads cannot change the keys they give.
+  const size_t limit = std::min(s.size(), kMaxSequence);
   size_t i = 2;
   // rxvt ends Shift-modified keys with '$', which is otherwise an intermediate byte.
-  while (i < s.size() && s[i] != '$' && static_cast<unsigned char>(s[i]) >= 0x20 &&
+  while (i < limit && s[i] != '$' && static_cast<unsigned char>(s[i]) >= 0x20 &&
          static_cast<unsigned char>(s[i]) <= 0x3F)
     ++i;
-  if (i >= s.size()) return i > kMaxSequence ? (used = i, Parse::Done) : Parse::NeedMore;
+  if (i >= kMaxSequence) return used = kMaxSequence, Parse::Done;
+  if (i >= s.size()) return Parse::NeedMore;
   used = i + 1;
   unsigned char fin = static_cast<unsigned char>(s[i]);
   if ((fin < 0x40 || fin > 0x7E) && fin != '$') {  // not a sequence after all: drop what was seen
@@ -268,9 +273,11 @@ Parse parseCsi(KeyDecoder& d, std::string_view s, size_t& used, std::vector<Inpu
 
 // SS3 (ESC O seen), optionally with a modifier digit before the final.
 Parse parseSs3(std::string_view s, size_t& used, std::vector<InputEvent>& out) {
+  const size_t limit = std::min(s.size(), kMaxSequence);
   size_t i = 2;
-  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-  if (i >= s.size()) return i > kMaxSequence ? (used = i, Parse::Done) : Parse::NeedMore;
+  while (i < limit && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+  if (i >= kMaxSequence) return used = kMaxSequence, Parse::Done;
+  if (i >= s.size()) return Parse::NeedMore;
   used = i + 1;
   ss3Key(s.substr(2, i - 2), s[i], out);
   return Parse::Done;
