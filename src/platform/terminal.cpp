@@ -114,7 +114,7 @@ class TerminalHost final : public Host {
     std::string line = message;
     for (char& c : line)
       if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "corvalin: %s\n", line.c_str());
     std::exit(code);
   }
 

@@ -143,6 +143,14 @@ TEST_F(OnTmux, TerminalComesBackSaneAfterSigterm) {
   EXPECT_EQ(screen().find("[<"), std::string::npos) << "no mouse report leaked into the shell";
 }
 
+TEST_F(OnTmux, FatalEndRestoresThenPrintsOneLine) {
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  type("!");
+  EXPECT_TRUE(shows("corvalin: the test pattern was ended by '!'\nrc=3")) << screen();
+  EXPECT_EQ(flags(), "00\n");
+}
+
 TEST_F(OnTmux, SuspendAndResumeRepaints) {
   const pid_t pid = start();
   ASSERT_GT(pid, 0);

@@ -1,10 +1,11 @@
 // corvalin_pattern: a test pattern that proves the terminal stack without the
 // application: colours, glyphs, keys as they decode, the mouse pointer and buttons.
-// Escape ends it. The terminal tests and the idle benchmark drive it.
+// Escape ends it; "!" ends it through the fatal path. The terminal tests and the idle benchmark drive it.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/terminal.h"
 #include "platform/vpc.h"
 
@@ -78,6 +79,7 @@ int pattern(int, char**) {
       k = vpc::readKey();
       showKey(k, ++count);
       if (k.ascii == 27) break;
+      if (k.ascii == '!') vpc::fatalExit("the test pattern was ended by '!'", 3);
     }
     showMouse();
   }
