@@ -96,6 +96,11 @@ class OnTmux : public ::testing::Test {
   void keys(const std::string& k) { tmuxDo({"send-keys", "-t", "main", k}); }
   void type(const std::string& text) { tmuxDo({"send-keys", "-t", "main", "-l", text}); }
   std::string flags() { return run(tmux + "display -p -t main '#{alternate_on}#{mouse_any_flag}'"); }
+  bool atPrompt() {
+    std::string s = screen();
+    s.erase(s.find_last_not_of(" \n") + 1);
+    return s.size() >= 7 && s.compare(s.size() - 7, 7, "prompt>") == 0;
+  }
   bool shows(const std::string& text) {
     return waitFor([&] { return screen().find(text) != std::string::npos; });
   }
@@ -103,6 +108,7 @@ class OnTmux : public ::testing::Test {
   // Starts the program in the pane; returns its process id.
   pid_t start(const std::string& binary = kPattern) {
     const std::string pidFile = dir + "/pid";
+    std::filesystem::remove(pidFile);
     type("sh -c 'echo $$ > " + pidFile + "; exec env TERM=xterm-256color " + binary + "'; echo rc=$?");
     keys("Enter");
     pid_t pid = 0;
@@ -129,18 +135,23 @@ TEST_F(OnTmux, ShowsThePatternDecodesKeysAndMouseAndEndsOnEscape) {
   EXPECT_EQ(flags(), "00\n") << "alternate screen and mouse tracking off";
 }
 
-TEST_F(OnTmux, TerminalComesBackSaneAfterSigterm) {
-  const pid_t pid = start();
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
-  type("\x1b[<32;20;9M");  // mouse motion in flight at the end
-  ::kill(pid, SIGTERM);
-  EXPECT_TRUE(shows("rc=143")) << screen();
-  EXPECT_EQ(flags(), "00\n");
-  type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' +");
-  keys("Enter");
-  EXPECT_TRUE(shows("echo+icanon+isig+")) << screen();
-  EXPECT_EQ(screen().find("[<"), std::string::npos) << "no mouse report leaked into the shell";
+TEST_F(OnTmux, TerminalComesBackSaneAfterEndingSignals) {
+  for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+    const pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor([&] { return flags() == "11\n"; })) << screen();
+    type("\x1b[<32;20;9M");  // mouse motion in flight at the end
+    ::kill(pid, sig);
+    EXPECT_TRUE(waitFor([&] { return flags() == "00\n"; })) << sig;
+    // An interactive shell drops the rest of the line after a SIGINT, so no rc there.
+    if (sig != SIGINT) EXPECT_TRUE(shows("rc=" + std::to_string(128 + sig))) << sig << "\n" << screen();
+    ASSERT_TRUE(waitFor([&] { return ended(pid) && atPrompt(); })) << screen();
+    const std::string mark = "sig" + std::to_string(sig);
+    type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' +; echo " + mark);
+    keys("Enter");
+    EXPECT_TRUE(shows("echo+icanon+isig+" + mark)) << "\n" << screen();
+    EXPECT_EQ(screen().find("[<"), std::string::npos) << "no mouse report leaked into the shell";
+  }
 }
 
 TEST_F(OnTmux, FatalEndRestoresThenPrintsOneLine) {
