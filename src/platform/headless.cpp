@@ -35,8 +35,6 @@ class CapturePrinter : public vpc::PrinterDevice {
   int attempts_ = 0;
 };
 
-constexpr uint64_t kRateNum = 182065, kRateDen = 10000ull * 1000000ull;
-
 class HeadlessHost : public vpc::Host {
  public:
   Options options;
@@ -82,8 +80,7 @@ class HeadlessHost : public vpc::Host {
 
   void advance(int n) {
     if (n <= 0) return;
-    const uint64_t tick = now * kRateNum / kRateDen;
-    now = ((tick + n) * kRateDen + kRateNum - 1) / kRateNum;
+    now = vpc::tickStartMicros(vpc::ticksAtMicros(now) + n);
   }
 
  private:

@@ -127,12 +127,10 @@ class TerminalHost final : public Host {
   }
 
  private:
-  // The tick clock runs from this host's clock: the next tick begins where the counter
-  // (micros * 18.2065 / 10^6) next turns over.
+  // The tick clock runs from this host's clock.
   int64_t microsToNextTick() {
-    constexpr uint64_t kNum = 182065, kDen = 10000ull * 1000000ull;
     const uint64_t now = nowMicros();
-    const uint64_t next = ((now * kNum / kDen + 1) * kDen + kNum - 1) / kNum;
+    const uint64_t next = tickStartMicros(ticksAtMicros(now) + 1);
     return static_cast<int64_t>(next > now ? next - now : 1);
   }
 

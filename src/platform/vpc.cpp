@@ -66,11 +66,6 @@ Machine& machine() {
 
 int clampTo(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
-// Microseconds and ticks convert exactly through the rate 182065/10000 per second.
-constexpr uint64_t kRateNum = 182065, kRateDen = 10000ull * 1000000ull;
-uint64_t ticksAt(uint64_t micros) { return micros * kRateNum / kRateDen; }
-uint64_t tickStartMicros(uint64_t tick) { return (tick * kRateDen + kRateNum - 1) / kRateNum; }
-
 uint64_t hostNow() { return theHost ? theHost->nowMicros() : 0; }
 
 void pollHost() {
@@ -356,15 +351,15 @@ bool mouseButtonHeld() { return machine().mouse.buttons != 0; }
 
 uint32_t tickCount() {
   machine().clockRead = true;
-  return static_cast<uint32_t>(ticksAt(hostNow()) % kTicksPerDay);
+  return static_cast<uint32_t>(ticksAtMicros(hostNow()) % kTicksPerDay);
 }
 
 void waitTickChange() {
   if (!theHost) return;
   const uint64_t now = theHost->nowMicros();
-  const uint64_t next = tickStartMicros(ticksAt(now) + 1);
+  const uint64_t next = tickStartMicros(ticksAtMicros(now) + 1);
   theHost->sleepMicros(next > now ? next - now : 0);
-  while (ticksAt(theHost->nowMicros()) <= ticksAt(now)) theHost->sleepMicros(1);
+  while (ticksAtMicros(theHost->nowMicros()) <= ticksAtMicros(now)) theHost->sleepMicros(1);
   machine().clockRead = true;
 }
 

@@ -112,6 +112,14 @@ bool mouseButtonHeld();
 constexpr double kTicksPerSecond = 18.2065;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
+// Host microseconds and ticks convert exactly through the rate 182065 / 10^10 per
+// microsecond, so every host and the machine agree on where a tick begins.
+constexpr uint64_t kTickRateNum = 182065, kTickRateDen = 10000ull * 1000000ull;
+constexpr uint64_t ticksAtMicros(uint64_t micros) { return micros * kTickRateNum / kTickRateDen; }
+constexpr uint64_t tickStartMicros(uint64_t tick) {
+  return (tick * kTickRateDen + kTickRateNum - 1) / kTickRateNum;
+}
+
 // BIOS tick counter (0040h:006Ch): ticks since midnight, wrapping at kTicksPerDay.
 uint32_t tickCount();
 // Sleeps until the tick counter has changed once (the host advances its virtual clock).

@@ -144,7 +144,9 @@ TEST_F(OnTmux, TerminalComesBackSaneAfterEndingSignals) {
     ::kill(pid, sig);
     EXPECT_TRUE(waitFor([&] { return flags() == "00\n"; })) << sig;
     // An interactive shell drops the rest of the line after a SIGINT, so no rc there.
-    if (sig != SIGINT) EXPECT_TRUE(shows("rc=" + std::to_string(128 + sig))) << sig << "\n" << screen();
+    if (sig != SIGINT) {
+      EXPECT_TRUE(shows("rc=" + std::to_string(128 + sig))) << sig << "\n" << screen();
+    }
     ASSERT_TRUE(waitFor([&] { return ended(pid) && atPrompt(); })) << screen();
     const std::string mark = "sig" + std::to_string(sig);
     type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' +; echo " + mark);
