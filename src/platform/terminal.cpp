@@ -72,10 +72,18 @@ class TerminalHost final : public Host {
   std::string pendingOut;
   uint64_t startMicros = monotonicMicros();
 
+  // A program may take a key, change only its own memory and poll again before it draws
+  // (a list caller toggles a mark, then reads the mouse, then redraws), so one quiet
+  // poll proves nothing: block only after several quiet polls in a row.
+  static constexpr int kQuietPollsBeforeBlocking = 3;
+  int quietPolls = 0;
+
   void poll(Since since) override {
     const bool changed = presentNow();
+    const bool busy = changed || freshInput || since == Since::Work || keysWaiting() > 0;
+    quietPolls = busy ? 0 : quietPolls + 1;
     int64_t timeout = -1;
-    if (changed || freshInput || since == Since::Work || keysWaiting() > 0)
+    if (quietPolls < kQuietPollsBeforeBlocking)
       timeout = 0;
     else if (since == Since::ClockRead || mouseButtonHeld())
       timeout = microsToNextTick();

@@ -179,4 +179,19 @@ TEST_F(Visit, ViewDialLogPrintAndLeave) {
     EXPECT_NE(entry.path().filename().string().rfind("LCK..", 0), 0u) << "lock left behind";
 }
 
+// A key the program answers with a change drawn only after another poll (the deletion
+// window toggles its mark, reads the mouse, then redraws) must still show at once.
+TEST_F(Visit, DeletionMarkShowsWithoutAnotherKey) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Enter"});  // Delete Records
+  ASSERT_TRUE(shows("Corvalin Deletion Window")) << screen();
+  ASSERT_TRUE(shows("Ada Lovelace")) << screen();
+  keys({"Space"});
+  EXPECT_TRUE(shows("\u221AAda Lovelace")) << screen();
+  keys({"F10"});
+  EXPECT_TRUE(shows("Corvalin Main Menu")) << screen();
+}
+
 }  // namespace
