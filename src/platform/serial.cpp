@@ -113,8 +113,37 @@ void releaseLock(const std::string& path) {
 
 std::string portName(int com) { return "COM" + std::to_string(com); }
 
+// The call screen shows the message on one row after a blank: a long device path gives
+// way (its start elided) so that the reason stays readable.
+constexpr size_t kMessageWidth = 79;
+
 std::string describe(const SerialPort& port, const std::string& reason) {
-  return portName(port.com) + " (" + port.device + "): " + reason;
+  const std::string head = portName(port.com) + " (";
+  const std::string tail = "): " + reason;
+  std::string device = port.device;
+  const size_t room = kMessageWidth > head.size() + tail.size()
+                          ? kMessageWidth - head.size() - tail.size()
+                          : 0;
+  if (device.size() > room) {
+    const size_t keep = room > 3 ? room - 3 : 0;
+    device = "..." + device.substr(device.size() - keep);
+  }
+  return head + device + tail;
+}
+
+// Why the lock file could not be made, naming the folder (the file name adds nothing).
+std::string lockFailureReason(int err, const std::string& folder) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no lock folder " + folder;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "cannot write in the lock folder " + folder;
+    default:
+      return "cannot lock in " + folder + ": " + std::strerror(err);
+  }
 }
 
 std::string openFailureReason(int err) {
@@ -167,15 +196,14 @@ bool createLockFile(SerialPort& port, std::string& message) {
       if (::close(fd) != 0) written = false;
       if (!written || !holdLock(path)) {
         ::unlink(path.c_str());
-        message = describe(port, "cannot write the lock file " + path);
+        message = describe(port, "cannot write its lock file in " + serialLockDirectory());
         return false;
       }
       port.lockPath = path;
       return true;
     }
     if (errno != EEXIST) {
-      message = describe(port, "cannot create the lock file " + path + ": " +
-                                   std::strerror(errno));
+      message = describe(port, lockFailureReason(errno, serialLockDirectory()));
       return false;
     }
     const long owner = lockOwner(path);
@@ -187,7 +215,7 @@ bool createLockFile(SerialPort& port, std::string& message) {
     }
     ::unlink(path.c_str());
   }
-  message = describe(port, "in use, the lock file " + path + " keeps coming back");
+  message = describe(port, "in use, its lock file keeps coming back");
   return false;
 }
 

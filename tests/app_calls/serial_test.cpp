@@ -126,8 +126,19 @@ TEST_F(SerialPortTest, FailuresAreOneLineMessagesAndLeaveNoLock) {
 
   setenv("CORVALIN_LOCK_DIR", path("missing").c_str(), 1);
   EXPECT_FALSE(vpc::openSerialPort(1, port, message));
-  EXPECT_NE(message.find("cannot create the lock file"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_EQ(message,
+            "COM1 (" + pty.slaveName + "): no lock folder " + path("missing"));
+}
+
+// The message goes on one screen row: a long device path is cut from its start, never
+// the reason.
+TEST_F(SerialPortTest, LongDevicePathGivesWayToTheReason) {
+  const std::string device = path("serial-by-id-usb-Vendor_Serial_Adapter_0123456789-if00-port0");
+  setenv("CORVALIN_COM1", device.c_str(), 1);
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_LE(message.size(), 79u) << message;
+  EXPECT_EQ(message.rfind("COM1 (...", 0), 0u) << message;
+  EXPECT_NE(message.find("-if00-port0): no such device"), std::string::npos) << message;
 }
 
 TEST_F(SerialPortTest, RefusedDataIsReportedNotHung) {
