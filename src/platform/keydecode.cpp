@@ -134,6 +134,16 @@ int tildeKey(int n) {
   }
 }
 
+// The Linux console and rxvt send Shift-F3 .. Shift-F10 as the keys after F12 (F13-F20).
+int shiftedTildeKey(int n) {
+  switch (n) {
+    case 25: case 26: return F1 + 2 + n - 25;
+    case 28: case 29: return F1 + 4 + n - 28;
+    case 31: case 32: case 33: case 34: return F1 + 6 + n - 31;
+    default: return -1;
+  }
+}
+
 // Key number of a final letter after CSI or SS3, or -1.
 int letterKey(char c) {
   switch (c) {
@@ -154,7 +164,7 @@ constexpr int kButtonBits[3] = {1, 4, 2};  // report button 0 left, 1 middle, 2 
 
 void mouseEvent(KeyDecoder& d, int code, bool release, int col, int row,
                 std::vector<InputEvent>& out) {
-  if (code & 64) return;  // wheel: the PC mouse has none
+  if (code & (64 | 128)) return;  // wheel and buttons 8-11: the PC mouse has none
   int b = code & 3;
   if (release) {
     d.mouseButtons = b == 3 ? 0 : d.mouseButtons & ~kButtonBits[b];
@@ -197,8 +207,12 @@ void csiKey(std::string_view p, char fin, std::vector<InputEvent>& out) {
   int mod = v.size() > 1 ? v[1] : 1;
   if (fin == '~' || fin == '^' || fin == '$' || fin == '@') {
     int k = tildeKey(v[0]);
-    if (k < 0) return;
     uint8_t flags = modifierFlags(mod);
+    if (k < 0) {
+      k = shiftedTildeKey(v[0]);
+      if (k < 0) return;
+      flags |= kShift;
+    }
     if (fin == '^') flags |= kCtrl;
     if (fin == '$') flags |= kShift;
     if (fin == '@') flags |= kCtrl | kShift;
