@@ -206,6 +206,7 @@ class TerminalHost final : public Host {
       if (!noticeShown) appendNotice(bytes);
       noticeShown = true;
     } else {
+      noticeShown = false;  // the mode may outgrow the terminal again without a resize
       caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
       renderFrame(caps, composeFrame(), shown, bytes);
     }

@@ -199,6 +199,19 @@ TEST_F(OnTmux, TinyTerminalShowsANotice) {
   EXPECT_TRUE(shows("rc=0"));
 }
 
+TEST_F(OnTmux, NoticeComesBackEachTimeTheModeOutgrowsTheTerminal) {
+  ASSERT_GT(start(), 0);  // 100 x 30: room for 25 rows, not for 43
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  for (int round = 0; round < 2; ++round) {
+    type("#");
+    EXPECT_TRUE(shows("Corvalin needs at least 80 x 43")) << round << "\n" << screen();
+    type("#");
+    EXPECT_TRUE(shows("Corvalin terminal test pattern")) << round << "\n" << screen();
+  }
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
 TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
   const pid_t pid = start(kBinary);
   ASSERT_GT(pid, 0);

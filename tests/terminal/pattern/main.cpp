@@ -1,6 +1,6 @@
 // corvalin_pattern: a test pattern that proves the terminal stack without the
 // application: colours, glyphs, keys as they decode, the mouse pointer and buttons.
-// Escape ends it; "!" ends it through the fatal path. The terminal tests and the idle benchmark drive it.
+// Escape ends it; "!" ends it through the fatal path; "#" switches between 25 and 43 rows. The terminal tests and the idle benchmark drive it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +80,7 @@ int pattern(int, char**) {
       showKey(k, ++count);
       if (k.ascii == 27) break;
       if (k.ascii == '!') vpc::fatalExit("the test pattern was ended by '!'", 3);
+      if (k.ascii == '#') vpc::setTextRows(vpc::textRows() == 25 ? 43 : 25);
     }
     showMouse();
   }
