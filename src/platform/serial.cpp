@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -169,15 +171,24 @@ std::string basenameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The pid written in a lock file (ASCII, as the usual tools write it); 0 when unreadable.
+// The pid written in a lock file (ASCII, as the usual tools write it); 0 when the file is
+// empty or holds no number, -1 when it cannot be read at all.
 long lockOwner(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return 0;
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
   char text[32] = {};
   ssize_t n = ::read(fd, text, sizeof text - 1);
   ::close(fd);
-  if (n <= 0) return 0;
+  if (n < 0) return -1;
   return std::strtol(text, nullptr, 10);
+}
+
+// A lock without a pid may be one another process has just created and not yet written,
+// so it only counts as stale once it has stood empty for a while.
+bool emptyLockIsOld(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return ::time(nullptr) - st.st_mtime > 5;
 }
 
 bool processAlive(long pid) {
@@ -207,6 +218,10 @@ bool createLockFile(SerialPort& port, std::string& message) {
       return false;
     }
     const long owner = lockOwner(path);
+    if (owner < 0 || (owner == 0 && !emptyLockIsOld(path))) {
+      message = describe(port, "in use, its lock file cannot be read");
+      return false;
+    }
     // Our own pid in a lock we do not hold is a leftover of an earlier process.
     const bool ours = owner == ::getpid();
     if ((ours && isHeld(path)) || (!ours && processAlive(owner))) {

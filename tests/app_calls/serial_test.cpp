@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "fixture.h"
 #include "platform/serial.h"
 
@@ -103,6 +105,23 @@ TEST_F(SerialPortTest, LiveLockMeansBusyStaleLockIsReplaced) {
   EXPECT_EQ(std::stol(readFile(lockFile)), long(getpid()));
   vpc::closeSerialPort(port);
   EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+// A lock without a pid may be another opener's, caught between creating and writing it.
+TEST_F(SerialPortTest, EmptyOrUnreadableLockIsBusyUntilAnEmptyOneIsOld) {
+  writeLock("");
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_EQ(message, "COM1 (" + pty.slaveName + "): in use, its lock file cannot be read");
+
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60);
+  std::filesystem::last_write_time(lockFile, old);
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  vpc::closeSerialPort(port);
+
+  std::filesystem::create_directory(lockFile);  // a lock that cannot be read as a file
+  EXPECT_FALSE(vpc::openSerialPort(1, port, message));
+  EXPECT_EQ(message, "COM1 (" + pty.slaveName + "): in use, its lock file cannot be read");
+  std::filesystem::remove(lockFile);
 }
 
 TEST_F(SerialPortTest, FailuresAreOneLineMessagesAndLeaveNoLock) {
