@@ -99,7 +99,8 @@ bool moveByKey(Menu& m, int16_t key) {
 // The item number of the slot under (row, col), 0 outside every slot or in a gap.
 int slotAt(const Menu& m, int row, int col) {
   const int r = row - m.topRow, dx = col - m.leftCol, pitch = m.width + m.gap;
-  if (r < 0 || r >= m.rows || dx < 0) return 0;
+  // Items of no width cover no cell (and a pitch of 0 would divide by zero).
+  if (m.width <= 0 || pitch <= 0 || r < 0 || r >= m.rows || dx < 0) return 0;
   const int k = dx / pitch;
   if (k >= m.columns || dx % pitch >= m.width) return 0;
   return std::min(m.firstShown + k * m.rows + r, m.count);

@@ -255,4 +255,13 @@ TEST_F(BarMenu, AButtonHeldIntoTheNextCallIsNoDoubleClick) {
   EXPECT_EQ(r.choice, 3);
 }
 
+TEST_F(BarMenu, ItemsOfNoWidthHaveNoSlotsToPress) {
+  wait(20);
+  press(10, 5);
+  const std::vector<std::string> items(3, "");
+  const Result r = run(items, 1, 1);
+  EXPECT_EQ(r.code, console::kMenuLeftOutside);
+  EXPECT_EQ(r.choice, 1);
+}
+
 }  // namespace
