@@ -77,15 +77,23 @@ class TerminalHost final : public Host {
   // poll proves nothing: block only after several quiet polls in a row.
   static constexpr int kQuietPollsBeforeBlocking = 3;
   int quietPolls = 0;
+  // A loop that polls several times a round reads the clock between only two of its
+  // polls, so a clock read counts for this many polls, not for the next one alone.
+  static constexpr int kClockReadPolls = 8;
+  int pollsSinceClockRead = kClockReadPolls;
 
   void poll(Since since) override {
     const bool changed = presentNow();
     const bool busy = changed || freshInput || since == Since::Work || keysWaiting() > 0;
     quietPolls = busy ? 0 : quietPolls + 1;
+    if (since == Since::ClockRead)
+      pollsSinceClockRead = 0;
+    else if (pollsSinceClockRead < kClockReadPolls)
+      ++pollsSinceClockRead;
     int64_t timeout = -1;
     if (quietPolls < kQuietPollsBeforeBlocking)
       timeout = 0;
-    else if (since == Since::ClockRead || mouseButtonHeld())
+    else if (pollsSinceClockRead < kClockReadPolls || mouseButtonHeld())
       timeout = microsToNextTick();
     freshInput = false;
     waitInput(timeout);

@@ -212,6 +212,24 @@ TEST_F(OnTmux, NoticeComesBackEachTimeTheModeOutgrowsTheTerminal) {
   EXPECT_TRUE(shows("rc=0"));
 }
 
+// The pattern polls three times a round and reads the clock once: its idle waits must
+// still end at each tick.
+TEST_F(OnTmux, ALoopThatReadsTheClockKeepsRunningWithoutInput) {
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  type("t");
+  ASSERT_TRUE(shows("Ticks ")) << screen();
+  auto ticksShown = [&] {
+    const std::string s = screen();
+    const size_t at = s.find("Ticks ");
+    return at == std::string::npos ? -1L : std::stol(s.substr(at + 6));
+  };
+  const long first = ticksShown();
+  EXPECT_TRUE(waitFor([&] { return ticksShown() >= first + 9; }, 3000)) << screen();
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
 TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
   const pid_t pid = start(kBinary);
   ASSERT_GT(pid, 0);

@@ -1,6 +1,7 @@
 // corvalin_pattern: a test pattern that proves the terminal stack without the
 // application: colours, glyphs, keys as they decode, the mouse pointer and buttons.
-// Escape ends it; "!" ends it through the fatal path; "#" switches between 25 and 43 rows. The terminal tests and the idle benchmark drive it.
+// Escape ends it; "!" ends it through the fatal path; "#" switches between 25 and 43 rows;
+// "t" shows the tick counter, which keeps counting without input. The terminal tests and the idle benchmark drive it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,6 +66,12 @@ void showMouse() {
   put(21, 1, line, 0x0A);
 }
 
+void showTicks() {
+  char line[81];
+  std::snprintf(line, sizeof line, "Ticks %-10u", vpc::tickCount());
+  put(23, 1, line, 0x0B);
+}
+
 int pattern(int, char**) {
   int ax = 0, bx = 0, cx = 0, dx = 0;
   vpc::mouseInterrupt(ax, bx, cx, dx);
@@ -73,6 +80,7 @@ int pattern(int, char**) {
   vpc::setCursorShape(0x20, 0);
   drawPattern();
   int count = 0;
+  bool ticks = false;
   for (;;) {
     vpc::BiosKey k;
     if (vpc::keyStatus(&k)) {
@@ -81,8 +89,10 @@ int pattern(int, char**) {
       if (k.ascii == 27) break;
       if (k.ascii == '!') vpc::fatalExit("the test pattern was ended by '!'", 3);
       if (k.ascii == '#') vpc::setTextRows(vpc::textRows() == 25 ? 43 : 25);
+      if (k.ascii == 't') ticks = true;
     }
     showMouse();
+    if (ticks) showTicks();
   }
   ax = 2;
   vpc::mouseInterrupt(ax, bx, cx, dx);
