@@ -68,6 +68,20 @@ constexpr int16_t kInvalidFunction = 1;  // DOS code for anything not in the tab
 void fail(int16_t number) { errorNumber = number; }
 void failFromErrno(int err) { fail(errorNumberForErrno(err)); }
 
+// ENOENT stands both for a missing file and for a missing folder on its path, which DOS
+// tells apart (file not found, path not found): the folder part of the name decides.
+bool folderMissing(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  struct stat st {};
+  return ::stat(name.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+void failForName(int err, const std::string& name) {
+  if (err == ENOENT && folderMissing(name)) fail(errorNumberForDosCode(3));
+  else failFromErrno(err);
+}
+
 // Every file operation starts with a clear error number.
 void begin() { errorNumber = 0; }
 
@@ -111,11 +125,20 @@ void readExactly(int16_t handle, void* destination, std::size_t count) {
 
 int openForReading(const std::string& name) {
   int fd;
+  // Non-blocking only for the open itself, so that a named pipe without a writer cannot
+  // hold the program up; reads block as usual.
   do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    failFromErrno(errno);
+    failForName(errno, name);
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    int err = errno;
+    ::close(fd);
+    failFromErrno(err);
     return -1;
   }
   // Handles 0-4 are the standard devices that fileClose refuses; a file must never get
@@ -143,8 +166,8 @@ int openForReading(const std::string& name) {
 // 1 found, 0 not there, -1 failed (error number set).
 int searchFile(const std::string& name, struct stat& st) {
   if (::stat(name.c_str(), &st) != 0) {
-    if (errno == ENOENT) return 0;
-    failFromErrno(errno);
+    if (errno == ENOENT && !folderMissing(name)) return 0;
+    failForName(errno, name);
     return -1;
   }
   return S_ISDIR(st.st_mode) ? 0 : 1;

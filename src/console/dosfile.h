@@ -13,7 +13,7 @@ namespace console {
 // Every operation here except dosError, dosErrorCode, setDosError and validFileName
 // clears the error number when it starts and sets it on failure.
 int16_t fileExists(const std::string& name);                 // -1 found, else 0
-void fileOpen(const std::string& name, int16_t& handle);    // read/write; -1 on failure
+void fileOpen(const std::string& name, int16_t& handle);    // for reading; -1 on failure
 void fileClose(int16_t handle);                              // handles 0-4 refused (52)
 void fileSeek(int16_t handle, int32_t offset);               // absolute offset
 void fileReadString(int16_t handle, std::string& text);      // text.size() bytes

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -173,7 +176,9 @@ TEST_F(DosFile, OpenFailures) {
     int16_t error;
   } cases[] = {
       {"missing.txt", 53},
-      {"no_such_folder/x.txt", 53},
+      {"../dosfile/missing.txt", 53},
+      {"/missing.txt", 53},
+      {"no_such_folder/x.txt", 76},  // the folder is missing, not the file
       {"four_bytes.bin/x", 76},  // a file used as a folder
       {".", 75},                 // a folder is not a file
       {"", 64},
@@ -201,6 +206,8 @@ TEST_F(DosFile, ExistsAndSizeSearchForFiles) {
       {"missing.txt", 0, -1, 0, 53},
       {".", 0, -1, 0, 53},  // folders are not found
       {"four_bytes.bin/x", 0, -1, 76, 76},
+      {"../dosfile/missing.txt", 0, -1, 0, 53},
+      {"no_such_folder/x.txt", 0, -1, 76, 76},
       {std::string(65, 'a'), 0, -1, 64, 64},
       {"", 0, -1, 64, 64},
   };
@@ -210,6 +217,35 @@ TEST_F(DosFile, ExistsAndSizeSearchForFiles) {
     EXPECT_EQ(fileSize(c.name), c.size) << c.name;
     EXPECT_EQ(dosErrorCode(), c.sizeError) << c.name;
   }
+}
+
+// A named pipe without a writer must not block the open; with nothing to read, the read
+// comes back short.
+TEST(DosFilePipe, OpeningAPipeDoesNotWaitForAWriter) {
+  fs::path dir = fs::temp_directory_path() / ("dosfile_pipe_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string fifo = (dir / "p").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  auto done = std::make_shared<std::promise<int16_t>>();
+  std::future<int16_t> opened = done->get_future();
+  std::thread([done, fifo] {
+    int16_t handle = -1;
+    fileOpen(fifo, handle);
+    done->set_value(handle);
+  }).detach();
+  bool ready = opened.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  if (ready) {
+    int16_t handle = opened.get();
+    EXPECT_GT(handle, 4);
+    char byte;
+    fileReadInto(handle, &byte, 1);
+    EXPECT_EQ(dosErrorCode(), 62);
+    fileClose(handle);
+    EXPECT_EQ(dosErrorCode(), 0);
+  }
+  fs::remove_all(dir);
+  EXPECT_TRUE(ready) << "fileOpen blocked on a named pipe";
 }
 
 TEST_F(DosFile, LoadImageFileSkipsTheHeader) {
