@@ -77,16 +77,18 @@ int nestingDepth(const std::string& e) {
   return deepest;
 }
 
-// Blanks, balance and depth are settled once for the whole text: a parenthesised part
-// handed to the recursion has no blanks outside quotes and is balanced already.
+// Balance and depth are settled once for the whole text: a parenthesised part handed to
+// the recursion is balanced already.
 bool checkWholeText(std::string& e) {
-  console::stripBlanks(e);
   if (e.size() > kMaxTextLength) return false;
   if (console::countMatches(e, "(") != console::countMatches(e, ")")) return false;
   return nestingDepth(e) <= kMaxNesting;
 }
 
 bool evaluateText(std::string e, bool nested, double& result) {
+  // Blanks go again in every part: a quote left open before a "(" keeps blanks in the whole
+  // text that stand outside quotes within the part.
+  console::stripBlanks(e);
   if (!nested && !checkWholeText(e)) return false;
   replaceConstants(e);
   toCapitals(e);

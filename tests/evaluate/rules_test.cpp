@@ -46,6 +46,12 @@ TEST(EvaluateRules, Constants) {
   });
 }
 
+TEST(EvaluateRules, BlanksGoInEveryPart) {
+  // The open quote keeps the blank in the whole text, but within the part it stands
+  // outside quotes and goes, so LOG reads its argument.
+  expectCases({{"1+2\"(LOG 1)", true, 3}});
+}
+
 TEST(EvaluateRules, Functions) {
   expectCases({
       {"SINH(1)", true, std::sinh(1.0)},
