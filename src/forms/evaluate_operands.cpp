@@ -57,6 +57,13 @@ double readNumber(std::string_view text) {
 }
 
 std::string numberTextOf(double value) {
+  // A whole number below 10^15 is written as its plain digits (it has at most 15 of them,
+  // all exact), which is what the free-format text gives, without its costly formatting.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+    return std::string(digits, end);
+  }
   std::string text = console::numberText(value);
   if (!text.empty() && text[0] == ' ') text.erase(0, 1);
   return text;

@@ -101,10 +101,12 @@ bool applyProducts(std::string& e) {
 
 namespace {
 
-// The first c at or after from that is not the sign of an exponent.
-std::size_t findSign(const std::string& e, char c, std::size_t from) {
+// The first "+" or "-" at or after from that is not the sign of an exponent. Both are
+// looked for in one pass: searching for each on its own would scan to the end of the text
+// for the one that is absent, on every operation.
+std::size_t findSign(const std::string& e, std::size_t from) {
   std::size_t pos = from;
-  while ((pos = e.find(c, pos)) != npos) {
+  while ((pos = e.find_first_of("+-", pos)) != npos) {
     if (pos == 0 || (e[pos - 1] != 'D' && e[pos - 1] != 'E')) return pos;
     ++pos;
   }
@@ -117,9 +119,7 @@ bool applySums(std::string& e) {
   for (std::size_t from = 1;; from = std::max<std::size_t>(from, 1)) {
     // A "-" in the first position is a sign, never an operator.
     if (!e.empty() && e[0] == '-' && isNumberText(e)) return true;  // one negative number
-    std::size_t plus = findSign(e, '+', from);
-    std::size_t minus = findSign(e, '-', from);
-    std::size_t op = minPos(plus, minus);
+    std::size_t op = findSign(e, from);
     if (op == npos || op == e.size() - 1) return true;
     Operand left = leftOperand(e, op);
     Operand right = rightOperand(e, op + 1);

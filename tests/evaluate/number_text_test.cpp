@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "console/numbers.h"
 #include "forms/evaluate_internal.h"
 
 namespace {
@@ -47,6 +48,15 @@ TEST(EvaluateNumberText, ShortcutAgreesAcrossMagnitudes) {
         }
       }
     }
+  }
+}
+
+TEST(EvaluateNumberText, WholeNumbersAsTheFreeFormatTextWritesThem) {
+  for (double v : {0.0, -0.0, 1.0, -7.0, 10.0, 1000.0, 120.0, 2147483647.0, -2147483648.0,
+                   9007199254740992.0, 999999999999999.0, -999999999999999.0, 1e15, -1e15,
+                   1e16, 123456789012345678.0}) {
+    std::string text = console::numberText(v);
+    EXPECT_EQ(text.substr(text[0] == ' ' ? 1 : 0), numberTextOf(v)) << v;
   }
 }
 
