@@ -1,9 +1,11 @@
 #include "console/numbers.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace console {
@@ -185,16 +187,24 @@ std::string numberText(double value) {
   if (std::isinf(value)) return sign + "INF";
   if (value == 0) return " 0";
   // "d.dddddddddddddde+XX": the rounded digits and the decimal exponent after rounding.
+  // The evaluator writes one of these per operation, so it avoids printf's overhead.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
+  auto scientific = [&](int precision) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value),
+                                   std::chars_format::scientific, precision).ptr;
+    *end = '\0';
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+  };
+  std::string_view text = scientific(kSignificantDigits - 1);
+  std::size_t e = text.find('e');
+  int exponent = std::atoi(buffer + e + 1);
   // Next to the largest doubles the rounded digits would read back as infinity; there
   // the text keeps all 17 digits.
-  if (std::isinf(std::strtod(buffer, nullptr)))
-    std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
-  std::string text(buffer);
-  std::size_t e = text.find('e');
-  int exponent = std::atoi(text.c_str() + e + 1);
-  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  if (exponent == 308 && std::isinf(std::strtod(buffer, nullptr))) {
+    text = scientific(16);
+    e = text.find('e');
+  }
+  std::string digits = std::string(text.substr(0, 1)).append(text.substr(2, e - 2));
   digits.erase(digits.find_last_not_of('0') + 1);
 
   if (exponent < kLowestPlainExponent || exponent >= kFirstExponentFormExponent) {
