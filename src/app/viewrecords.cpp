@@ -56,24 +56,29 @@ constexpr int16_t kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF10 = 68;
 
 // One pass of the viewing loop: the key code is the scan code of the last extended key
 // (ordinary keys leave it as it was). Returns true when the screen is done.
-bool viewingPass(bool modem, int16_t& keyCode, bool& logArmed) {
+// The key-bar places answer only a press begun on this screen: the pointer is put on
+// row 24 (on F4-Memo without a modem), so a double click on the list still held as the
+// screen opens must not act, and holding the button must not log a call again and again.
+bool viewingPass(bool modem, int16_t& keyCode, bool& mouseArmed) {
   MouseSample mouse;
   console::mouseState(mouse.col, mouse.row, mouse.buttons);
   const int16_t key = console::getKey();
   if (key < 0) keyCode = int16_t(-key);
+  if (!mouseArmed) {
+    if (mouse.buttons != 1) mouseArmed = true;
+    mouse.buttons = 0;
+  }
   if (modem) {
     if (keyCode == kScanF2 || mouse.leftAt(24, 24, 30)) {
       callRequested = -1;
       return true;
     }
   } else {
-    // One logged call per press: holding the button must not log it again and again.
-    const bool logClick = logArmed && mouse.leftAt(24, 15, 25);
-    if (mouse.buttons != 1) logArmed = true;
+    const bool logClick = mouse.leftAt(24, 15, 25);
     if (keyCode == kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
-      if (logClick) logArmed = false;
+      if (logClick) mouseArmed = false;  // one logged call per press
       return false;
     }
     if (keyCode == kScanF4) {
@@ -119,8 +124,8 @@ void viewRecords() {
   memoOnly = 0;
   const bool modem = config.modemPort[0] != 'N';
   if (!modem) console::callKeyBar(0);
-  bool logArmed = true;
-  while (!viewingPass(modem, keyCode, logArmed)) {
+  bool mouseArmed = false;
+  while (!viewingPass(modem, keyCode, mouseArmed)) {
   }
   closeRecordFile(directory);
 }

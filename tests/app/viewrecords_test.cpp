@@ -139,6 +139,24 @@ TEST_F(ViewRecords, NoModemKeyBarAndItsMousePlaces) {
   EXPECT_EQ(corvalin::memoRequested, 0);
 }
 
+TEST_F(ViewRecords, AButtonStillHeldFromTheListDoesNotActOnTheKeyBar) {
+  setModemPort('N');
+  // A double click whose second press lasts until the viewing screen has put the pointer
+  // on F4-Memo.
+  settle();
+  press(20, 7);
+  headless::ticks(3);
+  headless::mousePress(1, 20, 7);
+  idle(8);
+  headless::mouseRelease(1, 20, 7);
+  click(20, 24);  // a fresh press on F3-Log Call still acts
+  headless::extended(kF10);
+  corvalin::viewRecords();
+  EXPECT_EQ(headless::stepsLeft(), 0u);
+  EXPECT_EQ(corvalin::memoRequested, 0);
+  EXPECT_EQ(logLines().size(), 3u);
+}
+
 TEST_F(ViewRecords, ModemMousePlacesAndSelectionMouse) {
   setModemPort('1');
   click(20, 8);  // the second line
