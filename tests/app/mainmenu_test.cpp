@@ -93,6 +93,30 @@ TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
+  writeDirectory({contact("Ann")});
+  headless::key('x');
+  headless::key(13);  // View Records
+  headless::key(13);  // Ann
+  headless::extended(0x3C);  // F2: a blank corv.cfg counts as a modem, with no port to dial
+  settle();
+  headless::call([] {
+    EXPECT_TRUE(rowHas(24, "F3-Log Call"));
+    EXPECT_EQ(corvalin::callRequested, 0);
+  });
+  headless::extended(0x3E);  // F4 asks for a memo, which the loop takes up
+  expectMenu(1);
+  headless::call([] { EXPECT_EQ(corvalin::memoRequested, 0); });
+  headless::key(13);
+  headless::key(13);
+  headless::extended(kF10);  // nothing asked for: straight back to the menu
+  expectMenu(1);
+  for (int i = 0; i < 5; ++i) headless::extended(kDown);
+  headless::key(13);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(headless::stepsLeft(), 0u);
+}
+
 TEST(ScreenColours, MonochromeSetBySwitchOrDisplay) {
   struct Case {
     std::vector<std::string> args;
