@@ -64,24 +64,22 @@ void requestMemo() {
   memoRequested = -1;
 }
 
-// A click logs once: wait for the button to come up before looking again.
-void waitForLeftRelease() {
-  int16_t col = 0, row = 0, buttons = 1;
-  while (buttons & 1) console::mouseState(col, row, buttons);
-}
-
+// Only a press that began on this screen acts: the button that clicked "F2-Dial" may
+// still be down over "F3-Log Call", and a held button must log one call, not many.
 void callLoop() {
   int16_t keyCode = 0;
+  bool seenUp = false;
   for (;;) {
     int16_t col = 0, row = 0, buttons = 0;
     console::mouseState(col, row, buttons);
+    if (buttons == 0) seenUp = true;
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
-    const bool click = buttons == 1 && row == kKeyBarRow;
+    const bool click = seenUp && buttons == 1 && row == kKeyBarRow;
     if (keyCode == kScanF3 || (click && col >= 15 && col <= 25)) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
-      if (click) waitForLeftRelease();
+      if (click) seenUp = false;
     } else if (keyCode == kScanF4 || (click && col >= 36 && col <= 42)) {
       requestMemo();
       return;

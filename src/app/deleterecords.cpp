@@ -92,7 +92,10 @@ bool markRecords(RecordList& list) {
 
 void deleteRecords() {
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  if (recordCount(directory) == 0) {
+  // The list, not an earlier count, decides: the file may shrink while it is read.
+  RecordList list;
+  buildRecordList(directory, list);
+  if (list.count == 0) {
     closeRecordFile(directory);
     std::remove(kDeleteScratchFile);
     console::mouseHide();
@@ -101,8 +104,6 @@ void deleteRecords() {
     console::mouseShow();
     return;
   }
-  RecordList list;
-  buildRecordList(directory, list);
   sortRecordList(list);
   if (!markRecords(list)) {
     closeRecordFile(directory);

@@ -106,13 +106,14 @@ bool viewingPass(bool modem, int16_t& keyCode, bool& mouseArmed) {
 
 void viewRecords() {
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  if (recordCount(directory) == 0) {
+  // The list, not an earlier count, decides: the file may shrink while it is read.
+  RecordList list;
+  buildRecordList(directory, list);
+  if (list.count == 0) {
     closeRecordFile(directory);
     showNoDirectory();
     return;
   }
-  RecordList list;
-  buildRecordList(directory, list);
   sortRecordList(list);
   int16_t choice = 1, keyCode = 0;
   if (!selectRecord(list, choice, keyCode)) {

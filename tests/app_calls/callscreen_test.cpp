@@ -142,6 +142,7 @@ TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
 TEST_F(CallScreen, MouseClicksOnTheKeyBar) {
   config = modemConfig('N');
   currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
+  headless::ticks(0);               // the loop first sees the button up
   headless::mousePress(1, 20, 24);  // F3 place, held for a while: logs once
   headless::ticks(1);
   headless::ticks(1);
@@ -154,6 +155,19 @@ TEST_F(CallScreen, MouseClicksOnTheKeyBar) {
   run();
   EXPECT_EQ(logEntries(), 1);
   EXPECT_EQ(memoRequested, 0);
+}
+
+// The press that clicked "F2-Dial" may still be down over "F3-Log Call" when the loop
+// starts; only a press that begins on this screen logs.
+TEST_F(CallScreen, AButtonHeldFromTheViewingScreenLogsNothing) {
+  config = modemConfig('N');
+  currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
+  headless::mousePress(1, 24, 24);
+  headless::ticks(1);
+  headless::mouseRelease(1, 24, 24);
+  headless::extended(kF10);
+  run();
+  EXPECT_EQ(logEntries(), 0);
 }
 
 TEST_F(CallScreen, MemoOnlyDialsNothingAndHandsOver) {
