@@ -98,10 +98,7 @@ void deleteRecords() {
   if (list.count == 0) {
     closeRecordFile(directory);
     std::remove(kDeleteScratchFile);
-    console::mouseHide();
-    showBuiltInScreen(console::noDirectoryScreen);
-    console::readKey();
-    console::mouseShow();
+    showNoDirectory();
     return;
   }
   sortRecordList(list);

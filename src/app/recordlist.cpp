@@ -9,6 +9,7 @@
 
 #include "app/state.h"
 #include "console/barmenu.h"
+#include "console/builtin_screens.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/timing.h"
@@ -97,6 +98,13 @@ void listScrollArrows(const MouseSample& mouse) {
     console::stuffKeys(std::string("\0\x50", 2));
     console::waitTicks(2);
   }
+}
+
+void showNoDirectory() {
+  console::mouseHide();
+  showBuiltInScreen(console::noDirectoryScreen);
+  console::readKey();  // mouse buttons do not end this wait
+  console::mouseShow();
 }
 
 }  // namespace corvalin

@@ -41,4 +41,7 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
 // key to the next barMenu call.
 void listScrollArrows(const MouseSample& mouse);
 
+// The notice both list screens show for an empty directory, until a key.
+void showNoDirectory();
+
 }  // namespace corvalin

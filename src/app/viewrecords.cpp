@@ -14,13 +14,6 @@ namespace {
 
 constexpr int16_t kFieldAttr = 0x70;
 
-void showNoDirectory() {
-  console::mouseHide();
-  showBuiltInScreen(console::noDirectoryScreen);
-  console::readKey();  // mouse buttons do not end this wait
-  console::mouseShow();
-}
-
 // The selection window; false when the user went back to the menu.
 bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
   showBuiltInScreen(console::selectionScreen);

@@ -17,46 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "../support/run.h"
 #include "app/records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::runArgs;
+using test_support::waitFor;
 
 const std::string kBinary = std::string(CORVALIN_BINARY_DIR) + "/corvalin";
-
-// Runs a program with these arguments (no shell, so no quoting) and returns its output.
-std::string runArgs(std::vector<std::string> args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string("\x7f") : out;
-}
-
-bool waitFor(const std::function<bool()>& ok, int millis = 8000) {
-  for (int waited = 0; waited < millis; waited += 25) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return ok();
-}
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "../support/run.h"
+
 namespace {
+
+using test_support::runArgs;
+using test_support::waitFor;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -23,38 +28,6 @@ std::string run(const std::string& command) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   ::pclose(p);
   return out;
-}
-
-// Runs tmux with these arguments (no shell between, so no quoting) and returns its output.
-std::string runArgs(const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return out;
-}
-
-bool waitFor(const std::function<bool()>& ok, int millis = 5000) {
-  for (int waited = 0; waited < millis; waited += 20) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ok();
 }
 
 // Gone, or a zombie waiting for a parent that is no more to reap it.
