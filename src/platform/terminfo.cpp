@@ -10,9 +10,28 @@ bool load(const char* term, int fd) {
   return setupterm(term, fd, &err) == OK;
 }
 
+namespace {
+
+// Padding ("$<5>", "$<2*/>") is a delay for slow hardware terminals that only tputs
+// understands; written as it stands it would show on the screen.
+std::string withoutPadding(std::string cap) {
+  for (size_t at = cap.find("$<"); at != std::string::npos; at = cap.find("$<", at)) {
+    const size_t end = cap.find_first_not_of("0123456789.*/", at + 2);
+    if (end == std::string::npos || cap[end] != '>') {
+      at += 2;
+      continue;
+    }
+    cap.erase(at, end + 1 - at);
+  }
+  return cap;
+}
+
+}  // namespace
+
 std::string text(const char* name) {
   const char* s = tigetstr(name);
-  return (s == nullptr || s == reinterpret_cast<const char*>(-1)) ? std::string() : std::string(s);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::string();
+  return withoutPadding(s);
 }
 
 int number(const char* name) { return tigetnum(name); }
