@@ -331,7 +331,10 @@ std::string leaveBytes(const TermCaps& caps, bool mouse) {
   std::string s = mouse ? kMouseOff : "";
   s += "\x1b[0m";
   if (caps.cursorStyle) s += capString("Se").empty() ? "\x1b[0 q" : capString("Se");
-  s += capString("cnorm") + capString("rmcup");
+  const std::string rmcup = capString("rmcup");
+  // Without an alternate screen the program's last picture would stay, with the shell
+  // going on wherever the cursor was: clear it and start from the top instead.
+  s += capString("cnorm") + (rmcup.empty() ? capString("clear") : rmcup);
   return s;
 }
 

@@ -79,10 +79,10 @@ class OnTmux : public ::testing::Test {
   }
 
   // Starts the program in the pane; returns its process id.
-  pid_t start(const std::string& binary = kPattern) {
+  pid_t start(const std::string& binary = kPattern, const std::string& term = "xterm-256color") {
     const std::string pidFile = dir + "/pid";
     std::filesystem::remove(pidFile);
-    type("sh -c 'echo $$ > " + pidFile + "; exec env TERM=xterm-256color " + binary + "'; echo rc=$?");
+    type("sh -c 'echo $$ > " + pidFile + "; exec env TERM=" + term + " " + binary + "'; echo rc=$?");
     keys("Enter");
     pid_t pid = 0;
     waitFor([&] { return (std::ifstream(pidFile) >> pid) && pid > 0; });
@@ -106,6 +106,16 @@ TEST_F(OnTmux, ShowsThePatternDecodesKeysAndMouseAndEndsOnEscape) {
   keys("Escape");
   EXPECT_TRUE(shows("rc=0")) << screen();
   EXPECT_EQ(flags(), "00\n") << "alternate screen and mouse tracking off";
+}
+
+// A terminal without an alternate screen keeps whatever was drawn last, so the program
+// clears it on the way out rather than leave its picture under the shell.
+TEST_F(OnTmux, WithoutAnAlternateScreenTheEndClearsThePicture) {
+  ASSERT_GT(start(kPattern, "ansi"), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern")) << screen();
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0")) << screen();
+  EXPECT_EQ(screen().find("Corvalin terminal test pattern"), std::string::npos) << screen();
 }
 
 TEST_F(OnTmux, TerminalComesBackSaneAfterEndingSignals) {
