@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/dialing.h"
+#include "app/keybar.h"
 #include "app/records.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"
 #include "console/keyboard.h"
-#include "console/mouse.h"
 #include "console/timing.h"
 #include "console/video.h"
 #include "platform/serial.h"
@@ -64,26 +64,24 @@ void requestMemo() {
   memoRequested = -1;
 }
 
-// Only a press that began on this screen acts: the button that clicked "F2-Dial" may
-// still be down over "F3-Log Call", and a held button must log one call, not many.
+// The button that clicked "F2-Dial" may still be down over "F3-Log Call": fresh presses only.
 void callLoop() {
   int16_t keyCode = 0;
-  bool seenUp = false;
+  FreshPress press;
   for (;;) {
-    int16_t col = 0, row = 0, buttons = 0;
-    console::mouseState(col, row, buttons);
-    if (buttons == 0) seenUp = true;
+    MouseSample mouse = MouseSample::now();
+    press.filter(mouse);
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
-    const bool click = seenUp && buttons == 1 && row == kKeyBarRow;
-    if (keyCode == kScanF3 || (click && col >= 15 && col <= 25)) {
+    const bool logClick = mouse.leftAt(kKeyBarRow, 15, 25);
+    if (keyCode == kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
-      if (click) seenUp = false;
-    } else if (keyCode == kScanF4 || (click && col >= 36 && col <= 42)) {
+      if (logClick) press.used();
+    } else if (keyCode == kScanF4 || mouse.leftAt(kKeyBarRow, 36, 42)) {
       requestMemo();
       return;
-    } else if (keyCode == kScanF10 || (click && col >= 53 && col <= 65)) {
+    } else if (keyCode == kScanF10 || mouse.leftAt(kKeyBarRow, 53, 65)) {
       return;
     }
   }

@@ -92,16 +92,11 @@ bool markRecords(RecordList& list) {
 
 void deleteRecords() {
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  // The list, not an earlier count, decides: the file may shrink while it is read.
   RecordList list;
-  buildRecordList(directory, list);
-  if (list.count == 0) {
-    closeRecordFile(directory);
+  if (!loadSortedList(directory, list)) {
     std::remove(kDeleteScratchFile);
-    showNoDirectory();
     return;
   }
-  sortRecordList(list);
   if (!markRecords(list)) {
     closeRecordFile(directory);
     std::remove(kDeleteScratchFile);

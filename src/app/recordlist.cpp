@@ -81,8 +81,7 @@ void sortRecordList(RecordList& list) {
 
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
                            int16_t& code) {
-  MouseSample mouse;
-  console::mouseState(mouse.col, mouse.row, mouse.buttons);
+  const MouseSample mouse = MouseSample::now();
   // barMenu writes the mouse place into these on a mouse return, so they are set afresh.
   int16_t topRow = 7, leftCol = 6;
   console::barMenu(list.lines.data(), choice, firstShown, list.count, code, 31, 112, 13, 1, 0,
@@ -98,6 +97,17 @@ void listScrollArrows(const MouseSample& mouse) {
     console::stuffKeys(std::string("\0\x50", 2));
     console::waitTicks(2);
   }
+}
+
+bool loadSortedList(RecordFile& directory, RecordList& list) {
+  buildRecordList(directory, list);
+  if (list.count == 0) {
+    closeRecordFile(directory);
+    showNoDirectory();
+    return false;
+  }
+  sortRecordList(list);
+  return true;
 }
 
 void showNoDirectory() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keybar.h"
 #include "app/records.h"
 
 namespace corvalin {
@@ -25,13 +26,10 @@ void buildRecordList(const RecordFile& directory, RecordList& list);
 // file order. The numbers move with their lines.
 void sortRecordList(RecordList& list);
 
-// The mouse as it stood just before the window's barMenu call.
-struct MouseSample {
-  int16_t col = 0, row = 0, buttons = 0;
-  bool leftAt(int16_t r, int16_t fromCol, int16_t toCol) const {
-    return buttons == 1 && row == r && col >= fromCol && col <= toCol;
-  }
-};
+// Builds and sorts the list of the open directory; false, with the directory closed and
+// the empty-directory notice shown, when it holds no record. The list, not an earlier
+// count, decides: the file may shrink while it is read.
+bool loadSortedList(RecordFile& directory, RecordList& list);
 
 // One turn of a list window (13 rows at row 7, column 6): samples the mouse, then lets
 // barMenu run until it hands back a code.

@@ -49,18 +49,13 @@ constexpr int16_t kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF10 = 68;
 
 // One pass of the viewing loop: the key code is the scan code of the last extended key
 // (ordinary keys leave it as it was). Returns true when the screen is done.
-// The key-bar places answer only a press begun on this screen: the pointer is put on
-// row 24 (on F4-Memo without a modem), so a double click on the list still held as the
-// screen opens must not act, and holding the button must not log a call again and again.
-bool viewingPass(bool modem, int16_t& keyCode, bool& mouseArmed) {
-  MouseSample mouse;
-  console::mouseState(mouse.col, mouse.row, mouse.buttons);
+// The pointer is put on row 24 (on F4-Memo without a modem), so the double click that
+// chose the contact may still be held there as the screen opens: fresh presses only.
+bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
+  MouseSample mouse = MouseSample::now();
   const int16_t key = console::getKey();
   if (key < 0) keyCode = int16_t(-key);
-  if (!mouseArmed) {
-    if (mouse.buttons != 1) mouseArmed = true;
-    mouse.buttons = 0;
-  }
+  press.filter(mouse);
   if (modem) {
     if (keyCode == kScanF2 || mouse.leftAt(24, 24, 30)) {
       callRequested = -1;
@@ -71,7 +66,7 @@ bool viewingPass(bool modem, int16_t& keyCode, bool& mouseArmed) {
     if (keyCode == kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
-      if (logClick) mouseArmed = false;  // one logged call per press
+      if (logClick) press.used();  // one logged call per press
       return false;
     }
     if (keyCode == kScanF4) {
@@ -99,15 +94,8 @@ bool viewingPass(bool modem, int16_t& keyCode, bool& mouseArmed) {
 
 void viewRecords() {
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  // The list, not an earlier count, decides: the file may shrink while it is read.
   RecordList list;
-  buildRecordList(directory, list);
-  if (list.count == 0) {
-    closeRecordFile(directory);
-    showNoDirectory();
-    return;
-  }
-  sortRecordList(list);
+  if (!loadSortedList(directory, list)) return;
   int16_t choice = 1, keyCode = 0;
   if (!selectRecord(list, choice, keyCode)) {
     closeRecordFile(directory);
@@ -118,8 +106,8 @@ void viewRecords() {
   memoOnly = 0;
   const bool modem = config.modemPort[0] != 'N';
   if (!modem) console::callKeyBar(0);
-  bool mouseArmed = false;
-  while (!viewingPass(modem, keyCode, mouseArmed)) {
+  FreshPress press;
+  while (!viewingPass(modem, keyCode, press)) {
   }
   closeRecordFile(directory);
 }
