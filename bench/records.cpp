@@ -9,6 +9,7 @@
 
 #include "app/recordlist.h"
 #include "app/records.h"
+#include "console/keys.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"
@@ -72,7 +73,7 @@ void BM_SelectionWindow(benchmark::State& state) {
   int16_t mouse = 0;
   console::mouseReset(mouse);
   for (auto _ : state) {
-    headless::extended(0x44);
+    headless::extended(console::kScanF10);
     corvalin::viewRecords();
   }
   headless::stop();

@@ -11,7 +11,7 @@
 #include "console/keyboard.h"
 #include "console/timing.h"
 #include "console/video.h"
-#include "platform/serial.h"
+#include "platform/terminal_serial.h"
 
 namespace corvalin {
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int16_t kKeyBarRow = 24;
 constexpr int16_t kMessageRow = 25;
-constexpr int16_t kScanF3 = 61, kScanF4 = 62, kScanF10 = 68;
 
 // Port trouble goes on the bottom row; the call can still be logged or a memo written.
 void showCallMessage(const std::string& message) {
@@ -74,14 +73,14 @@ void callLoop() {
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
     const bool logClick = mouse.leftAt(kKeyBarRow, 15, 25);
-    if (keyCode == kScanF3 || logClick) {
+    if (keyCode == console::kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
       if (logClick) press.used();
-    } else if (keyCode == kScanF4 || mouse.leftAt(kKeyBarRow, 36, 42)) {
+    } else if (keyCode == console::kScanF4 || mouse.leftAt(kKeyBarRow, 36, 42)) {
       requestMemo();
       return;
-    } else if (keyCode == kScanF10 || mouse.leftAt(kKeyBarRow, 53, 65)) {
+    } else if (keyCode == console::kScanF10 || mouse.leftAt(kKeyBarRow, 53, 65)) {
       return;
     }
   }

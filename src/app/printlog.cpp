@@ -22,7 +22,6 @@ namespace {
 
 constexpr int16_t kPrinter = 1;
 constexpr int kEntriesPerPage = 19;
-constexpr int16_t kScanF10 = 68;
 
 [[noreturn]] void logFailure(const char* what) {
   vpc::fatalExit(std::string("Cannot ") + what + " " + kCallLogFile + ": " +
@@ -89,7 +88,7 @@ void printEntries(std::FILE* log) {
     }
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
-    if (keyCode == kScanF10) break;
+    if (keyCode == console::kScanF10) break;
   }
 }
 

@@ -91,10 +91,10 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
 
 void listScrollArrows(const MouseSample& mouse) {
   if (mouse.leftAt(12, 77, 77)) {
-    console::stuffKeys(std::string("\0\x48", 2));
+    console::stuffKeys(console::keyBytes(console::kKeyUp));
     console::waitTicks(2);
   } else if (mouse.leftAt(14, 77, 77)) {
-    console::stuffKeys(std::string("\0\x50", 2));
+    console::stuffKeys(console::keyBytes(console::kKeyDown));
     console::waitTicks(2);
   }
 }

@@ -43,7 +43,7 @@ void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap) {
   // The image is unpacked over a copy of the current screen, so cells outside its
   // rectangle stay as they were when the transition runs.
   console::ScreenBuffer buffer{};
-  console::saveBlock(1, 1, 25, 80, &buffer[2]);
+  console::saveBlock(1, 1, console::kScreenBufferRows, console::kScreenBufferCols, &buffer[2]);
   int16_t transitionCode = 0;
   screen(transitionCode, &buffer[2]);
   buffer[0] = console::kScreenBufferWord0;

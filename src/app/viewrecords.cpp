@@ -44,9 +44,6 @@ void showRecord(const ContactRecord& r) {
     console::printAt(fieldText(r.remarks[k]), int16_t(15 + k), 15, kFieldAttr);
 }
 
-// Scan codes the viewing screen acts on.
-constexpr int16_t kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF10 = 68;
-
 // One pass of the viewing loop: the key code is the scan code of the last extended key
 // (ordinary keys leave it as it was). Returns true when the screen is done.
 // The pointer is put on row 24 (on F4-Memo without a modem), so the double click that
@@ -57,19 +54,19 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
   if (key < 0) keyCode = int16_t(-key);
   press.filter(mouse);
   if (modem) {
-    if (keyCode == kScanF2 || mouse.leftAt(24, 24, 30)) {
+    if (keyCode == console::kScanF2 || mouse.leftAt(24, 24, 30)) {
       callRequested = -1;
       return true;
     }
   } else {
     const bool logClick = mouse.leftAt(24, 15, 25);
-    if (keyCode == kScanF3 || logClick) {
+    if (keyCode == console::kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
       if (logClick) press.used();  // one logged call per press
       return false;
     }
-    if (keyCode == kScanF4) {
+    if (keyCode == console::kScanF4) {
       callRequested = -1;
       memoOnly = -1;
       return true;
@@ -83,7 +80,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
     }
   }
   const bool menuPlace = modem ? mouse.leftAt(24, 44, 56) : mouse.leftAt(24, 53, 65);
-  if (keyCode == kScanF10 || menuPlace) {
+  if (keyCode == console::kScanF10 || menuPlace) {
     memoRequested = 0;
     return true;
   }

@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <string>
 
-namespace console {
+#include "console/keys.h"
 
-// Return codes above the key codes.
-constexpr int16_t kMenuLeftOutside = 1000;  // left press outside the item slots
-constexpr int16_t kMenuRightButton = 1001;
-constexpr int16_t kMenuMiddleButton = 1002;
-constexpr int16_t kMenuDoubleClick = 1003;  // double click on the item that is the choice
+namespace console {
 
 // items addresses item 1 of `count` consecutive strings; the item width is the length of
 // item 1. code receives an ordinary key (1-255), minus the scan code of an extended key
-// other than the four cursor keys, or one of the mouse codes above. On a mouse return
-// (1000-1002) topRow and leftCol receive the mouse row and column (1-based), so callers
-// set both before every call.
+// other than the four cursor keys, or one of the kMenu mouse codes of keys.h. On a mouse
+// return (1000-1002) topRow and leftCol receive the mouse row and column (1-based), so
+// callers set both before every call.
 void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int16_t count,
              int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
              int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol);

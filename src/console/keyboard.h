@@ -1,18 +1,13 @@
-// Keyboard services over the BIOS keyboard buffer. Key codes: an ordinary key is its
-// character code (1-255); an extended key (BIOS character 0) is minus its scan code;
-// 0 means no key.
+// Keyboard services over the BIOS keyboard buffer. Key codes (keys.h): an ordinary key
+// is its character code (1-255); an extended key is minus its scan code; 0 means no key.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace console {
+#include "console/keys.h"
 
-// Scan codes of the extended keys the system handles.
-constexpr int16_t kKeyF1 = -59, kKeyF2 = -60, kKeyF3 = -61, kKeyF4 = -62, kKeyF10 = -68;
-constexpr int16_t kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75,
-                  kKeyRight = -77, kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81,
-                  kKeyIns = -82, kKeyDel = -83, kKeyAltR = -19, kKeyAltC = -46;
+namespace console {
 
 // The code of the next waiting key, left in the buffer; 0 when none waits.
 int16_t peekKey();

@@ -33,4 +33,32 @@ void mouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
 void mouseSaveState(std::vector<uint8_t>& state);
 void mouseRestoreState(const std::vector<uint8_t>& state);
 
+// The mouse as it stood at one moment of a screen's loop (1-based cells).
+struct MouseSample {
+  int16_t col = 0, row = 0, buttons = 0;
+  bool leftAt(int16_t r, int16_t fromCol, int16_t toCol) const {
+    return buttons == 1 && row == r && col >= fromCol && col <= toCol;
+  }
+  static MouseSample now() {
+    MouseSample m;
+    mouseState(m.col, m.row, m.buttons);
+    return m;
+  }
+};
+
+// Only a press that began on the current screen acts on it, and only once: the button
+// that chose this screen may still be down over one of its places, and a held button
+// must not repeat an action (log call after call).
+struct FreshPress {
+  bool armed = false;
+  // Clears the sample's buttons unless the left press began on this screen.
+  void filter(MouseSample& mouse) {
+    if (armed) return;
+    if ((mouse.buttons & 1) == 0) armed = true;  // the left button seen up
+    mouse.buttons = 0;
+  }
+  // The press has acted: the next one must begin anew.
+  void used() { armed = false; }
+};
+
 }  // namespace console

@@ -34,7 +34,8 @@ using ScreenImage = std::vector<uint8_t>;
 // A whole 80 x 25 screen in memory: words 257 and 20505 (the image header 1,1,25,80),
 // then 2000 cells, character in the low byte and attribute in the high byte. It is
 // also a run-free ScreenImage as long as no cell holds character 7.
-constexpr int kScreenBufferWords = 2002;
+constexpr int16_t kScreenBufferRows = 25, kScreenBufferCols = 80;
+constexpr int kScreenBufferWords = 2 + kScreenBufferRows * kScreenBufferCols;
 using ScreenBuffer = std::array<uint16_t, kScreenBufferWords>;
 constexpr uint16_t kScreenBufferWord0 = 257, kScreenBufferWord1 = 20505;
 

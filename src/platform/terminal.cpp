@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/keydecode.h"
-#include "platform/present.h"
-#include "platform/printers.h"
-#include "platform/terminfo.h"
-#include "platform/ttymode.h"
+#include "platform/terminal_keydecode.h"
+#include "platform/terminal_present.h"
+#include "platform/terminal_printers.h"
+#include "platform/terminal_terminfo.h"
+#include "platform/terminal_ttymode.h"
 
 namespace vpc {
 namespace {

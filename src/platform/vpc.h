@@ -139,7 +139,8 @@ void playNotes(const std::vector<Note>& notes);
 constexpr uint8_t kPrnTimeout = 0x01, kPrnIoError = 0x08, kPrnSelected = 0x10,
                   kPrnOutOfPaper = 0x20, kPrnAck = 0x40, kPrnNotBusy = 0x80;
 
-// A printer target: a file, a device or a command pipe (devices.h), or a test fake.
+// A printer target: a file, a device or a command pipe (terminal_printers.h), or a
+// test fake.
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;

@@ -14,6 +14,7 @@
 
 #include "app/records.h"
 #include "app/state.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
 
@@ -90,7 +91,7 @@ inline void idle(int n = 4) {
 }
 // A key the screen ignores: the steps after it run only once the screen has read it,
 // which keeps checks and mouse steps out of transitions.
-inline void settle() { headless::key(27); }
+inline void settle() { headless::key(console::kKeyEscape); }
 // A list window draws a changed mark on its next turn: the second key lets it.
 inline void settleList() {
   settle();

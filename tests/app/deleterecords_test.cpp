@@ -2,12 +2,12 @@
 
 #include "app/screens.h"
 #include "app_fixture.h"
+#include "console/keys.h"
 
 namespace {
 
 using namespace apptest;
 
-constexpr uint8_t kDown = 0x50, kF10 = 0x44;
 
 class DeleteRecords : public AppTest {
  protected:
@@ -22,10 +22,10 @@ class DeleteRecords : public AppTest {
 
 TEST_F(DeleteRecords, SpaceMarksAndEnterRebuildsInListOrder) {
   headless::key(' ');  // Ann
-  headless::extended(kDown);
+  headless::extended(console::kScanDown);
   headless::key(' ');  // Bea, marked twice: kept
   headless::key(' ');
-  headless::extended(kDown);
+  headless::extended(console::kScanDown);
   headless::key(' ');  // Cy
   settle();
   headless::call([] {
@@ -35,7 +35,7 @@ TEST_F(DeleteRecords, SpaceMarksAndEnterRebuildsInListOrder) {
     EXPECT_TRUE(marked(9));
     EXPECT_EQ(headless::attrAt(9, 6), 0x70);  // the bar stays on the line just marked
   });
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   corvalin::memoRequested = -1;
   corvalin::deleteRecords();
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"Bea", "Dan"}));
@@ -47,7 +47,7 @@ TEST_F(DeleteRecords, SpaceMarksAndEnterRebuildsInListOrder) {
 }
 
 TEST_F(DeleteRecords, EnterWithoutMarksRenumbersInSortedOrder) {
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   corvalin::deleteRecords();
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"Ann", "Bea", "Cy", "Dan"}));
 }
@@ -61,7 +61,7 @@ TEST_F(DeleteRecords, F10OrADoubleClickDeletesNothing) {
     EXPECT_TRUE(marked(7));
     EXPECT_FALSE(marked(8));
   });
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   corvalin::memoRequested = -1;
   corvalin::deleteRecords();
   EXPECT_EQ(headless::stepsLeft(), 0u);
@@ -78,8 +78,8 @@ TEST_F(DeleteRecords, KeyBarMousePlaces) {
   corvalin::deleteRecords();
   EXPECT_EQ(fileText(corvalin::kDirectoryFile), original_);
 
-  headless::extended(kDown);
-  headless::extended(kDown);
+  headless::extended(console::kScanDown);
+  headless::extended(console::kScanDown);
   headless::key(' ');   // Cy
   click(70, 24);  // Enter to Delete
   corvalin::deleteRecords();
@@ -89,9 +89,9 @@ TEST_F(DeleteRecords, KeyBarMousePlaces) {
 TEST_F(DeleteRecords, MarkingEverythingEmptiesTheDirectory) {
   for (int i = 0; i < 4; ++i) {
     headless::key(' ');
-    headless::extended(kDown);
+    headless::extended(console::kScanDown);
   }
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   corvalin::deleteRecords();
   EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 0u);
   headless::key('k');  // the empty directory now shows the notice
@@ -107,7 +107,7 @@ TEST_F(DeleteRecords, RecordsPastTheSixteenBitLimitAreKept) {
   many[0] = contact("Gone");
   writeDirectory(many);
   headless::key(' ');  // "Gone" sorts first
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   corvalin::deleteRecords();
   const std::vector<std::string> names = directoryNames();
   ASSERT_EQ(names.size(), 32768u);
@@ -127,7 +127,7 @@ TEST_F(DeleteRecordsFailure, AScratchFileThatCannotBeWrittenEndsTheRunAndKeepsTh
   const std::string original = apptest::fileText(corvalin::kDirectoryFile);
   std::filesystem::create_directories(std::string(corvalin::kDeleteScratchFile) + "/in-the-way");
   headless::key(' ');
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   EXPECT_THROW(corvalin::deleteRecords(), headless::FatalExit);
   EXPECT_EQ(apptest::fileText(corvalin::kDirectoryFile), original);
 }

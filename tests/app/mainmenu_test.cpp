@@ -3,12 +3,12 @@
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keyboard.h"
+#include "console/keys.h"
 
 namespace {
 
 using namespace apptest;
 
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kF10 = 0x44;
 
 class MainMenu : public AppTest {
  protected:
@@ -35,20 +35,20 @@ class MainMenu : public AppTest {
 TEST_F(MainMenu, OnlyEnterOrADoubleClickChoosesAndTheHighlightComesBackToItemOne) {
   headless::key('x');  // leaves the title
   expectMenu(1);
-  headless::key(27);
-  headless::extended(kF10);
-  headless::extended(kUp);
-  headless::extended(kLeft);
+  headless::key(console::kKeyEscape);
+  headless::extended(console::kScanF10);
+  headless::extended(console::kScanUp);
+  headless::extended(console::kScanLeft);
   expectMenu(1);
-  headless::extended(kDown);
-  headless::extended(kDown);
+  headless::extended(console::kScanDown);
+  headless::extended(console::kScanDown);
   expectMenu(3);
   click(30, 13);  // a single click moves the bar without choosing
   expectMenu(5);
-  headless::extended(kUp);
-  headless::extended(kUp);
-  headless::extended(kUp);
-  headless::key(13);  // Add/Update returns at once
+  headless::extended(console::kScanUp);
+  headless::extended(console::kScanUp);
+  headless::extended(console::kScanUp);
+  headless::key(console::kKeyEnter);  // Add/Update returns at once
   expectMenu(1);
   doubleClick(30, 14);  // Exit
   EXPECT_EQ(run(), 0);
@@ -68,15 +68,15 @@ TEST_F(MainMenu, TitleWaitsForAKeyOrTheLeftButtonAlone) {
   // The button still held as the menu opens picks the item under the pointer, which the
   // menu has put on row 11.
   expectMenu(3);
-  for (int i = 0; i < 3; ++i) headless::extended(kDown);
-  headless::key(13);
+  for (int i = 0; i < 3; ++i) headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(headless::stepsLeft(), 0u);
 }
 
 TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
   headless::key('x');
-  headless::key(13);  // View Records on a missing corv.dir
+  headless::key(console::kKeyEnter);  // View Records on a missing corv.dir
   headless::call([] { EXPECT_TRUE(rowHas(8, "There are no directories")); });
   headless::mousePress(1, 40, 18);  // a button does not end the notice
   idle();
@@ -84,8 +84,8 @@ TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
   headless::call([] { EXPECT_TRUE(rowHas(18, "Press any key to continue")); });
   headless::key('k');
   expectMenu(1);
-  for (int i = 0; i < 5; ++i) headless::extended(kDown);
-  headless::key(13);
+  for (int i = 0; i < 5; ++i) headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);
   EXPECT_EQ(run(), 0);
   struct stat st {};
   ASSERT_EQ(::stat(corvalin::kDirectoryFile, &st), 0);
@@ -96,23 +96,23 @@ TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
 TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
   writeDirectory({contact("Ann")});
   headless::key('x');
-  headless::key(13);  // View Records
-  headless::key(13);  // Ann
-  headless::extended(0x3C);  // F2: a blank corv.cfg counts as a modem, with no port to dial
+  headless::key(console::kKeyEnter);  // View Records
+  headless::key(console::kKeyEnter);  // Ann
+  headless::extended(console::kScanF2);  // a blank corv.cfg is a modem with no port to dial
   settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(24, "F3-Log Call"));
     EXPECT_EQ(corvalin::callRequested, 0);
   });
-  headless::extended(0x3E);  // F4 asks for a memo, which the loop takes up
+  headless::extended(console::kScanF4);  // F4 asks for a memo, which the loop takes up
   expectMenu(1);
   headless::call([] { EXPECT_EQ(corvalin::memoRequested, 0); });
-  headless::key(13);
-  headless::key(13);
-  headless::extended(kF10);  // nothing asked for: straight back to the menu
+  headless::key(console::kKeyEnter);
+  headless::key(console::kKeyEnter);
+  headless::extended(console::kScanF10);  // nothing asked for: straight back to the menu
   expectMenu(1);
-  for (int i = 0; i < 5; ++i) headless::extended(kDown);
-  headless::key(13);
+  for (int i = 0; i < 5; ++i) headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(headless::stepsLeft(), 0u);
 }

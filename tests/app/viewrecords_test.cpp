@@ -1,11 +1,11 @@
 #include "app/screens.h"
 #include "app_fixture.h"
+#include "console/keys.h"
 
 namespace {
 
 using namespace apptest;
 
-constexpr uint8_t kDown = 0x50, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF10 = 0x44;
 
 class ViewRecords : public AppTest {
  protected:
@@ -28,8 +28,8 @@ class ViewRecords : public AppTest {
   }
   // Enter on the chosen line of the selection window opens the viewing screen.
   void open(int downs = 0) {
-    for (int i = 0; i < downs; ++i) headless::extended(kDown);
-    headless::key(13);
+    for (int i = 0; i < downs; ++i) headless::extended(console::kScanDown);
+    headless::key(console::kKeyEnter);
   }
 };
 
@@ -56,7 +56,7 @@ TEST_F(ViewRecords, ListsSortedAndShowsTheChosenRecord) {
     EXPECT_EQ(headless::attrAt(21, 15), 0x70);
     EXPECT_TRUE(rowHas(24, "F2-Dial"));
   });
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   corvalin::memoRequested = -1;
   setModemPort('1');
   corvalin::viewRecords();
@@ -67,7 +67,7 @@ TEST_F(ViewRecords, ListsSortedAndShowsTheChosenRecord) {
 
 TEST_F(ViewRecords, F10InTheSelectionWindowChangesNoFlag) {
   corvalin::memoRequested = -1;
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   corvalin::viewRecords();
   EXPECT_EQ(corvalin::memoRequested, -1);
   EXPECT_EQ(corvalin::callRequested, 0);
@@ -84,14 +84,14 @@ struct KeyCase {
 
 TEST_F(ViewRecords, KeyTablesWithAndWithoutAModem) {
   const std::vector<KeyCase> cases = {
-      {"modem F2 dials", '1', {-kF2}, -1, 0, 0},
-      {"blank port counts as a modem", ' ', {-kF2}, -1, 0, 0},
-      {"modem ignores F3 F4", '2', {-kF3, -kF4, -kF10}, 0, 0, 0},
-      {"no modem ignores F2", 'N', {-kF2, -kF10}, 0, 0, 0},
-      {"no modem logs twice", 'N', {-kF3, -kF3, -kF10}, 0, 0, 2},
-      {"no modem F4 asks for the memo", 'N', {-kF4}, -1, -1, 0},
+      {"modem F2 dials", '1', {console::kKeyF2}, -1, 0, 0},
+      {"blank port counts as a modem", ' ', {console::kKeyF2}, -1, 0, 0},
+      {"modem ignores F3 F4", '2', {console::kKeyF3, console::kKeyF4, console::kKeyF10}, 0, 0, 0},
+      {"no modem ignores F2", 'N', {console::kKeyF2, console::kKeyF10}, 0, 0, 0},
+      {"no modem logs twice", 'N', {console::kKeyF3, console::kKeyF3, console::kKeyF10}, 0, 0, 2},
+      {"no modem F4 asks for the memo", 'N', {console::kKeyF4}, -1, -1, 0},
       // Characters whose codes equal the scan codes of F2, F3, F4 and F10 do nothing.
-      {"ordinary keys never act", 'N', {'<', '=', '>', 'D', -kF10}, 0, 0, 0},
+      {"ordinary keys never act", 'N', {'<', '=', '>', 'D', console::kKeyF10}, 0, 0, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST_F(ViewRecords, AButtonStillHeldFromTheListDoesNotActOnTheKeyBar) {
   idle(8);
   headless::mouseRelease(1, 20, 7);
   click(20, 24);  // a fresh press on F3-Log Call still acts
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   corvalin::viewRecords();
   EXPECT_EQ(headless::stepsLeft(), 0u);
   EXPECT_EQ(corvalin::memoRequested, 0);

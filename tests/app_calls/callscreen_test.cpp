@@ -7,6 +7,7 @@
 #include "app/dialing.h"
 #include "app/screens.h"
 #include "app/state.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "fixture.h"
@@ -18,7 +19,6 @@ using calls_test::contact;
 using calls_test::modemConfig;
 using calls_test::Pty;
 
-constexpr uint8_t kF3 = 61, kF4 = 62, kF10 = 68;
 
 class CallScreen : public calls_test::ScratchDir {
  protected:
@@ -94,7 +94,7 @@ TEST_F(CallScreen, DialsTheCommandTheRulesBuild) {
     SCOPED_TRACE(c.what);
     config = c.config;
     currentRecord = c.record;
-    headless::extended(kF10);
+    headless::extended(console::kScanF10);
     EXPECT_EQ(run(), c.ticks);
     EXPECT_EQ(pty.drain(), c.sent);
     EXPECT_EQ(callRequested, 0);
@@ -106,7 +106,7 @@ TEST_F(CallScreen, DialsTheCommandTheRulesBuild) {
 TEST_F(CallScreen, LineSettingsKeyBarAndLockGone) {
   config = modemConfig('1');
   currentRecord = contact("A", "", "5551234567", 'N');
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   run();
   struct termios tio{};
   ASSERT_EQ(tcgetattr(pty.slave, &tio), 0);
@@ -125,10 +125,10 @@ TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
   setField(currentRecord.city, "Boise");
   setField(currentRecord.state, "ID");
   setField(currentRecord.zip, "83702");
-  headless::extended(kF3);
+  headless::extended(console::kScanF3);
   headless::keys("x");  // ordinary keys do nothing
-  headless::extended(kF3);
-  headless::extended(kF4);
+  headless::extended(console::kScanF3);
+  headless::extended(console::kScanF4);
   run();
   EXPECT_EQ(logEntries(), 2);
   const std::string log = calls_test::readFile(kCallLogFile);
@@ -165,7 +165,7 @@ TEST_F(CallScreen, AButtonHeldFromTheViewingScreenLogsNothing) {
   headless::mousePress(1, 24, 24);
   headless::ticks(1);
   headless::mouseRelease(1, 24, 24);
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   run();
   EXPECT_EQ(logEntries(), 0);
 }
@@ -204,8 +204,8 @@ TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
     c.prepare();
     config = modemConfig('1', "ATZ", "  5");
     currentRecord = contact("Ann", "", "5551234567", 'N');
-    headless::extended(kF3);
-    headless::extended(kF10);
+    headless::extended(console::kScanF3);
+    headless::extended(console::kScanF10);
     EXPECT_LT(run(), 18u);  // no setup pause, no dial wait: only the tune of the entry
     EXPECT_NE(headless::rowText(25).find(c.message), std::string::npos)
         << headless::rowText(25);
@@ -217,11 +217,11 @@ TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
 TEST_F(CallScreen, ContactNeitherLocalNorLongDistanceDialsNothing) {
   config = modemConfig('1');
   currentRecord = contact("Ann", "", "5551234567", 'N');
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   run();
   pty.drain();
   currentRecord.ld[0] = ' ';
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   run();
   EXPECT_EQ(pty.drain(), "");  // not the previous contact's number
   EXPECT_NE(headless::rowText(25).find("Nothing dialed"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "app/records.h"
 #include "app/screens.h"
+#include "console/keys.h"
 #include "fixture.h"
 #include "platform/vpc.h"
 
@@ -92,7 +93,7 @@ TEST_F(PrintLog, NotReadyBoxEscapePrintsNothing) {
   headless::attachPrinter(1, [](int) { return true; });
   headless::call([&] { boxShown = headless::screenDump().find("Printer Is Not Ready") !=
                                   std::string::npos; });
-  headless::key(27);
+  headless::key(console::kKeyEscape);
   printCallLog();
   EXPECT_TRUE(boxShown);
   EXPECT_EQ(headless::printed(1), "");

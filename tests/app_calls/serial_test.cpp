@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "fixture.h"
-#include "platform/serial.h"
+#include "platform/terminal_serial.h"
 
 namespace {
 

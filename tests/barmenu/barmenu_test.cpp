@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/barmenu.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int16_t kNormal = 0x1F, kBar = 0x70;
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 
 std::vector<std::string> numbered(int count, int width) {
   std::vector<std::string> items;
@@ -74,23 +74,23 @@ TEST_F(BarMenu, CursorKeysMoveAndScrollByWholeColumns) {
     std::vector<uint8_t> keys;
     int16_t wantChoice, wantFirst;
   } cases[] = {
-      {"down on the last item", 5, 13, 1, 5, 1, {kDown}, 5, 1},
-      {"up on the first item", 5, 13, 1, 1, 1, {kUp}, 1, 1},
-      {"down past the window", 20, 13, 1, 13, 1, {kDown}, 14, 14},
-      {"and up again", 20, 13, 1, 13, 1, {kDown, kUp}, 13, 1},
-      {"right beyond the count", 10, 4, 1, 7, 5, {kRight}, 10, 9},
-      {"right a column", 10, 3, 2, 6, 1, {kRight}, 9, 4},
-      {"left within the first column", 20, 13, 1, 5, 1, {kLeft}, 1, 1},
-      {"left back a column", 20, 13, 1, 16, 14, {kLeft}, 3, 1},
-      {"left a column", 10, 3, 2, 8, 4, {kLeft}, 5, 4},
-      {"left past the window", 10, 3, 2, 4, 4, {kLeft}, 1, 1},
+      {"down on the last item", 5, 13, 1, 5, 1, {console::kScanDown}, 5, 1},
+      {"up on the first item", 5, 13, 1, 1, 1, {console::kScanUp}, 1, 1},
+      {"down past the window", 20, 13, 1, 13, 1, {console::kScanDown}, 14, 14},
+      {"and up again", 20, 13, 1, 13, 1, {console::kScanDown, console::kScanUp}, 13, 1},
+      {"right beyond the count", 10, 4, 1, 7, 5, {console::kScanRight}, 10, 9},
+      {"right a column", 10, 3, 2, 6, 1, {console::kScanRight}, 9, 4},
+      {"left within the first column", 20, 13, 1, 5, 1, {console::kScanLeft}, 1, 1},
+      {"left back a column", 20, 13, 1, 16, 14, {console::kScanLeft}, 3, 1},
+      {"left a column", 10, 3, 2, 8, 4, {console::kScanLeft}, 5, 4},
+      {"left past the window", 10, 3, 2, 4, 4, {console::kScanLeft}, 1, 1},
       {"first shown already aligned", 10, 4, 1, 6, 5, {}, 6, 5},
       {"first shown moved to its column", 10, 4, 1, 6, 6, {}, 6, 5},
   };
   for (const auto& c : cases) {
     SetUp();
     for (uint8_t scan : c.keys) headless::extended(scan);
-    headless::key(27);
+    headless::key(console::kKeyEscape);
     Layout l;
     l.rows = int16_t(c.rows);
     l.columns = int16_t(c.columns);
@@ -126,7 +126,7 @@ TEST_F(BarMenu, DrawsSlotsInColumnOrderWithGapsAndBlanks) {
       cell[1] = 0x07;
     }
   const std::vector<std::string> items = {"AAAA", "BBBBBBB", "CCCC", "DDDD", "EEEE"};
-  headless::key(27);
+  headless::key(console::kKeyEscape);
   Layout l;
   l.rows = 2;
   l.columns = 3;
@@ -153,7 +153,7 @@ TEST_F(BarMenu, TheBarFollowsTheHeldLeftButton) {
   headless::mouseMove(kItemCol, itemRow(5));
   headless::ticks(0);
   release(kItemCol, itemRow(5));
-  headless::key(27);
+  headless::key(console::kKeyEscape);
   const Result r = run(numbered(20, 8), 1, 1);
   EXPECT_EQ(r.code, 27);
   EXPECT_EQ(r.choice, 5);
@@ -200,7 +200,7 @@ TEST_F(BarMenu, APressOnAnEmptySlotChoosesTheLastItem) {
   wait(20);
   press(kItemCol, itemRow(10));
   release(kItemCol, itemRow(10));
-  headless::key(13);
+  headless::key(console::kKeyEnter);
   const Result r = run(numbered(6, 8), 1, 1);
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(r.choice, 6);
@@ -217,7 +217,7 @@ TEST_F(BarMenu, DoubleClickIsTwoPressesUnderEightTicksApart) {
     wait(c.apart);
     press(kItemCol, itemRow(4));
     release(kItemCol, itemRow(4));
-    headless::key(27);
+    headless::key(console::kKeyEscape);
     const Result r = run(numbered(20, 8), 1, 1);
     EXPECT_EQ(r.code, c.code) << c.apart << " ticks apart";
     EXPECT_EQ(r.choice, 4) << c.apart << " ticks apart";
@@ -233,7 +233,7 @@ TEST_F(BarMenu, TheEntryTimeCountsAsTheFirstPress) {
     wait(c.after);
     press(kItemCol, itemRow(3));
     release(kItemCol, itemRow(3));
-    headless::key(27);
+    headless::key(console::kKeyEscape);
     const Result r = run(numbered(20, 8), 1, 1);
     EXPECT_EQ(r.code, c.code) << c.after << " ticks after entry";
     EXPECT_EQ(r.choice, 3);
@@ -249,7 +249,7 @@ TEST_F(BarMenu, AButtonHeldIntoTheNextCallIsNoDoubleClick) {
   headless::mouseMove(kItemCol, itemRow(3));
   headless::ticks(0);
   release(kItemCol, itemRow(3));
-  headless::key(27);
+  headless::key(console::kKeyEscape);
   const Result r = run(items, 1, 1);
   EXPECT_EQ(r.code, 27);
   EXPECT_EQ(r.choice, 3);

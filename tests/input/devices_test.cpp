@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/printer.h"
 #include "console/timing.h"
 #include "platform/headless.h"
@@ -22,8 +23,8 @@ class Devices : public ::testing::Test {
 
 TEST_F(Devices, PeekKeyReportsTheNextKeyAndLeavesIt) {
   EXPECT_EQ(peekKey(), 0);
-  headless::key(13);
-  headless::extended(59);
+  headless::key(console::kKeyEnter);
+  headless::extended(console::kScanF1);
   EXPECT_EQ(peekKey(), 13);
   EXPECT_EQ(peekKey(), 13);
   EXPECT_EQ(getKey(), 13);
@@ -55,7 +56,7 @@ TEST_F(Devices, StuffKeysKeepsAtMostFifteenAndDropsALoneNul) {
 TEST_F(Devices, ShiftDownFollowsTheKeyLastRead) {
   headless::key('A', 0x1E, vpc::kLeftShift);
   headless::key('a', 0x1E, vpc::kCtrl);
-  headless::extended(15, vpc::kRightShift);  // Shift-Tab
+  headless::extended(kScanShiftTab, vpc::kRightShift);
   EXPECT_EQ(readKey(), 'A');
   EXPECT_EQ(shiftDown(), -1);
   EXPECT_EQ(readKey(), 'a');

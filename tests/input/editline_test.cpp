@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/editline.h"
+#include "console/keys.h"
 #include "console/video.h"
 #include "platform/headless.h"
 
@@ -98,23 +99,21 @@ TEST_F(EditLine, EditingKeys) {
     std::string text;
     int16_t mode = 13;
   };
-  const int kHome = -71, kEnd = -79, kLeft = -75, kRight = -77, kIns = -82, kDel = -83,
-            kAltC = -46, kAltR = -19;
   const std::vector<Case> cases = {
       {"overtype", "abc", {'x', 13}, "xbc"},
-      {"insert pushes the last cell out", "abc", {kIns, 'x', 13}, "xab"},
-      {"ins toggles back", "abc", {kIns, kIns, 'x', 13}, "xbc"},
-      {"backspace deletes left", "abc ", {kEnd, 8, 13}, "ab  "},
-      {"backspace mid-field", "abcd", {kRight, kRight, 8, 13}, "acd "},
-      {"del pulls the rest left", "abc", {kDel, 13}, "bc "},
-      {"del on the last cell", "abc", {kEnd, kDel, 13}, "ab "},
-      {"home", "abc", {kEnd, kHome, 'z', 13}, "zbc"},
-      {"end after the last non-blank", "ab   ", {kEnd, 'z', 13}, "abz  "},
-      {"end on a full field stays on the last cell", "abc", {kEnd, 'z'}, "abz", 'z'},
-      {"end on a blank field", "    ", {kRight, kEnd, 'z', 13}, "z   "},
-      {"left moves back", "abc", {kRight, kRight, kLeft, 'z', 13}, "azc"},
-      {"alt-c clears and homes", "abc", {kRight, kAltC, 'q', 13}, "q  "},
-      {"alt-r restores the text, cursor stays", "abc", {'x', 'y', kAltR, 'z'}, "abz", 'z'},
+      {"insert pushes the last cell out", "abc", {kKeyIns, 'x', 13}, "xab"},
+      {"ins toggles back", "abc", {kKeyIns, kKeyIns, 'x', 13}, "xbc"},
+      {"backspace deletes left", "abc ", {kKeyEnd, 8, 13}, "ab  "},
+      {"backspace mid-field", "abcd", {kKeyRight, kKeyRight, 8, 13}, "acd "},
+      {"del pulls the rest left", "abc", {kKeyDel, 13}, "bc "},
+      {"del on the last cell", "abc", {kKeyEnd, kKeyDel, 13}, "ab "},
+      {"home", "abc", {kKeyEnd, kKeyHome, 'z', 13}, "zbc"},
+      {"end after the last non-blank", "ab   ", {kKeyEnd, 'z', 13}, "abz  "},
+      {"end on a full field stays on the last cell", "abc", {kKeyEnd, 'z'}, "abz", 'z'},
+      {"end on a blank field", "    ", {kKeyRight, kKeyEnd, 'z', 13}, "z   "},
+      {"left moves back", "abc", {kKeyRight, kKeyRight, kKeyLeft, 'z', 13}, "azc"},
+      {"alt-c clears and homes", "abc", {kKeyRight, kKeyAltC, 'q', 13}, "q  "},
+      {"alt-r restores the text, cursor stays", "abc", {'x', 'y', kKeyAltR, 'z'}, "abz", 'z'},
       {"unknown code 0 is ignored", "abc", {0, 13}, "abc"},
   };
   for (const Case& c : cases) {
@@ -131,7 +130,7 @@ TEST_F(EditLine, NumericOnlyAcceptsNumberCharacters) {
 }
 
 TEST_F(EditLine, UpperCaseAppliesToTheFieldAndTypedKeys) {
-  Result r = edit("ab      ", {-79, 'c', 0xE1, 13}, 0, 0, 1);
+  Result r = edit("ab      ", {kKeyEnd, 'c', 0xE1, 13}, 0, 0, 1);
   EXPECT_EQ(r.text, "ABC\xE1    ");
   r = edit("xy", {'q', -19, 'z'}, 0, 0, 1);
   EXPECT_EQ(r.text, "XZ");
@@ -157,7 +156,7 @@ TEST_F(EditLine, DrawsInEditAttrAndLeavesInExitAttr) {
     EXPECT_EQ(row0, kRow - 1);
     EXPECT_EQ(col0, kCol - 1);
   });
-  Result r = edit("abcd", {-77, 13});
+  Result r = edit("abcd", {kKeyRight, 13});
   EXPECT_EQ(r.mode, 13);
   for (int c = kCol; c < kCol + 4; ++c) EXPECT_EQ(headless::attrAt(kRow, c), kExitAttr);
   EXPECT_EQ(headless::attrAt(kRow, kCol + 4), 0x07);
@@ -208,7 +207,7 @@ TEST_F(EditLine, CursorShapeShowsTheMode) {
       };
     };
     headless::call(expectShape(c.insert));
-    headless::extended(82);
+    headless::extended(console::kScanIns);
     headless::call(expectShape(c.overtype));
     Result r = edit("abc", {'x', 13});
     EXPECT_EQ(r.text, "xbc");

@@ -1,4 +1,4 @@
-#include "platform/present.h"
+#include "platform/terminal_present.h"
 
 #include <gtest/gtest.h>
 

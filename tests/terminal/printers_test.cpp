@@ -1,4 +1,4 @@
-#include "platform/printers.h"
+#include "platform/terminal_printers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

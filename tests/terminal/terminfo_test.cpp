@@ -1,7 +1,7 @@
 // Capabilities as the renderer writes them.
 #include <gtest/gtest.h>
 
-#include "platform/terminfo.h"
+#include "platform/terminal_terminfo.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/mouse.h"
+#include "console/saveunder.h"
 #include "video_fixture.h"
 
 using namespace console;
@@ -202,6 +203,21 @@ TEST_F(VideoTest, BlockCopiesPackedStridedAndByPage) {
   EXPECT_EQ(text(1, 10, 10, 2), "12");
   EXPECT_EQ(text(1, 11, 10, 2), "67");
   EXPECT_EQ(ch(1, 10, 12), 'A' + 10);
+}
+
+TEST_F(VideoTest, SavedBlockPutsBackWhatItCoveredOnlyThere) {
+  fillPage(0, '.', 0x07);
+  printAt("under", 5, 10, 0x1F);
+  const SavedBlock saved(5, 11, 6, 13);
+  printAt("XXXXXXX", 5, 9, 0x4F);
+  printAt("YYY", 6, 11, 0x4F);
+  saved.restore();
+  EXPECT_EQ(text(0, 5, 9, 7), "XXndeXX");  // columns 9, 10, 14 and 15 are outside
+  EXPECT_EQ(at(0, 5, 11), 0x1F);
+  EXPECT_EQ(text(0, 6, 11, 3), "...");
+  EXPECT_EQ(at(0, 6, 12), 0x07);
+  saved.restore();  // a second restore gives the same cells
+  EXPECT_EQ(text(0, 5, 11, 3), "nde");
 }
 
 // Rows 5-10 carry their row number, column c the attribute c.

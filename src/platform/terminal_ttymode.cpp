@@ -1,4 +1,4 @@
-#include "platform/ttymode.h"
+#include "platform/terminal_ttymode.h"
 
 #include <fcntl.h>
 #include <poll.h>

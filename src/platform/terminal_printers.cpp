@@ -1,4 +1,4 @@
-#include "platform/printers.h"
+#include "platform/terminal_printers.h"
 
 #include <fcntl.h>
 #include <poll.h>

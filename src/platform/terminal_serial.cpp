@@ -1,4 +1,4 @@
-#include "platform/serial.h"
+#include "platform/terminal_serial.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "platform/present.h"
+#include "platform/terminal_present.h"
 
 #include "platform/cp437.h"
-#include "platform/terminfo.h"
+#include "platform/terminal_terminfo.h"
 
 namespace vpc {
 namespace {

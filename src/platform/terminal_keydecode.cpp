@@ -1,4 +1,4 @@
-#include "platform/keydecode.h"
+#include "platform/terminal_keydecode.h"
 
 #include <algorithm>
 #include <string_view>
