@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/video.h"
+#include "platform/vpc.h"
 #include "screens/transitions.h"
 
 namespace corvalin {
@@ -15,6 +16,16 @@ MemoHeader memoHeader;
 int16_t callRequested = 0;
 int16_t memoOnly = 0;
 int16_t memoRequested = 0;
+
+namespace {
+const vpc::ResetHook resetState([] {
+  screenColours = {};
+  config = blankConfig();
+  currentRecord = blankContact();
+  memoHeader = {};
+  callRequested = memoOnly = memoRequested = 0;
+});
+}  // namespace
 
 bool monochromeSwitch(int argc, char** argv) {
   // The command line is read in capitals, so "/b" counts as well; the switch may stand

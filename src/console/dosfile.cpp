@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/vpc.h"
+
 namespace console {
 
 namespace {
 
 int16_t errorNumber = 0;
+const vpc::ResetHook resetErrorNumber([] { errorNumber = 0; });
 
 constexpr std::size_t kMaxNameLength = 64;
 constexpr uint32_t kMaxImageBytes = 65535;

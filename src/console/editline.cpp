@@ -20,6 +20,7 @@ struct FieldState {
 };
 
 FieldState field;
+const vpc::ResetHook resetField([] { field = FieldState{}; });
 
 uint8_t* cell(int offset) {
   return vpc::pageMemory(field.page) +

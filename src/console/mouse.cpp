@@ -8,6 +8,8 @@ uint8_t mousePresent = 0;
 
 namespace {
 
+const vpc::ResetHook resetPresence([] { mousePresent = 0; });
+
 // The virtual PC's driver reports 8 x 8 pixels a cell in every text mode it offers (all
 // 80 columns wide), so the cell size the old drivers needed to be told is fixed here.
 constexpr int kCellWidth = 8;

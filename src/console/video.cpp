@@ -14,6 +14,7 @@ namespace console {
 namespace {
 
 VideoState state;
+const vpc::ResetHook resetState([] { state = VideoState{}; });
 
 constexpr uint8_t kMonoController = 0xB4;
 
@@ -119,7 +120,6 @@ uint8_t* cells::page(int page) {
 
 const VideoState& videoState() { return state; }
 
-void resetVideoState() { state = VideoState{}; }
 
 int16_t detectDisplay() {
   if (state.displayType == 0) state.displayType = probeDisplay();

@@ -21,9 +21,8 @@ struct VideoState {
   uint16_t videoSegment = 0;  // B800h, or B000h with a monochrome CRT controller
   uint16_t retracePort = 0;   // 3DAh when accesses must wait for the retrace (CGA), else 0
 };
+// A new machine (vpc::reset) forgets the detection, as at power-on.
 const VideoState& videoState();
-// Forgets the detection, as at power-on (a fresh virtual PC in tests).
-void resetVideoState();
 
 // A compressed screen image: header top, left, bottom, right (1-based), then the cell
 // stream of (character, attribute) pairs; a pair with character 7 is the escape

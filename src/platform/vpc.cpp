@@ -43,6 +43,12 @@ struct Machine {
 
 Host* theHost = nullptr;
 
+// Built on first use: hooks register during static initialisation, in any order.
+std::vector<void (*)()>& resetHooks() {
+  static auto* hooks = new std::vector<void (*)()>();
+  return *hooks;
+}
+
 void blankPages(Machine& m) {
   for (auto& page : m.pages)
     for (int i = 0; i < kPageBytes; i += 2) {
@@ -417,7 +423,10 @@ void reset() {
   resetMouse(m.mouse, m.rows);
   m.clockRead = m.work = false;
   blankPages(m);
+  for (void (*hook)() : resetHooks()) hook();
 }
+
+ResetHook::ResetHook(void (*fn)()) { resetHooks().push_back(fn); }
 
 void setMouseInstalled(bool installed) { machine().mouse.installed = installed; }
 

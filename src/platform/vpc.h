@@ -162,7 +162,16 @@ void noteWork();
 
 // ---- Machine lifetime -----------------------------------------------------------------
 
-// Resets every part of the machine to its power-on state (used by hosts and tests).
+// Resets every part of the machine to its power-on state (used by hosts and tests),
+// then runs every registered reset hook.
 void reset();
+
+// State of the program's own modules that must start afresh with a new machine (what
+// display detection found, whether a mouse driver answered, the entry field, the DOS
+// error number, calibrations) registers its reset with a hook at namespace scope, so
+// reset() is the one place that makes a fresh PC.
+struct ResetHook {
+  explicit ResetHook(void (*fn)());
+};
 
 }  // namespace vpc

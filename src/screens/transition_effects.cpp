@@ -16,6 +16,7 @@ constexpr int16_t kActivePage = 255;
 
 // Measured once, the first time the split or the wipe runs, and kept for the run.
 int32_t keptLoops = 0;
+const vpc::ResetHook resetLoops([] { keptLoops = 0; });
 
 int32_t calibratedLoops() {
   if (keptLoops == 0) keptLoops = console::loopsPerTick();

@@ -63,10 +63,6 @@ class AppTest : public ::testing::Test {
     headless::start();
     int16_t mouse = 0;
     console::mouseReset(mouse);  // the screens run here without the start-up that does this
-    corvalin::config = corvalin::blankConfig();
-    corvalin::currentRecord = corvalin::blankContact();
-    corvalin::memoHeader = {};
-    corvalin::callRequested = corvalin::memoOnly = corvalin::memoRequested = 0;
   }
   void TearDown() override {
     headless::stop();

@@ -4,6 +4,8 @@
 #include "app_fixture.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
+#include "console/mouse.h"
+#include "console/video.h"
 
 namespace {
 
@@ -115,6 +117,31 @@ TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
   headless::key(console::kKeyEnter);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(headless::stepsLeft(), 0u);
+}
+
+// Every cache of the console (display detection, the mouse driver's answer) starts afresh
+// with a new machine, so a colour visit after a monochrome one sees a colour PC.
+TEST_F(MainMenu, AColourVisitAfterAMonochromeOneSeesAFreshColourPc) {
+  const auto visit = [this] {
+    headless::key('x');
+    expectMenu(1);
+    for (int i = 0; i < 5; ++i) headless::extended(console::kScanDown);
+    headless::key(console::kKeyEnter);
+    EXPECT_EQ(run(), 0);
+  };
+  headless::start({.adapter = vpc::Adapter::Monochrome});
+  visit();
+  EXPECT_EQ(console::videoState().displayType, 1);
+  EXPECT_EQ(corvalin::screenColours.attribute[0], 0x70);
+
+  headless::start({.mouse = false});
+  EXPECT_EQ(console::videoState().displayType, 0);
+  EXPECT_EQ(console::mousePresent, 0);
+  EXPECT_EQ(corvalin::screenColours.displayType, 0);
+  visit();
+  EXPECT_EQ(console::videoState().displayType, 7);
+  EXPECT_EQ(console::videoState().videoSegment, 0xB800);
+  EXPECT_EQ(corvalin::screenColours.attribute[0], 0x30);
 }
 
 TEST(ScreenColours, MonochromeSetBySwitchOrDisplay) {

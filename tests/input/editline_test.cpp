@@ -44,7 +44,6 @@ class EditLine : public ::testing::Test {
     headless::Options options;
     options.adapter = adapter;
     headless::start(options);
-    resetVideoState();
     vpc::setCursorShape(6, 7);  // a two-line cursor starts in overtype
   }
 

@@ -16,7 +16,6 @@ class VideoTest : public ::testing::Test {
   void start(const headless::Options& options) {
     headless::stop();
     headless::start(options);
-    console::resetVideoState();
   }
   static uint8_t* page(int p) { return vpc::pageMemory(p); }
   static uint8_t ch(int p, int row, int col) { return page(p)[((row - 1) * 80 + col - 1) * 2]; }
