@@ -1,6 +1,7 @@
 // The headless host: the virtual PC in memory, driven by a script, for tests.
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -11,10 +12,11 @@ namespace headless {
 namespace {
 
 struct Step {
-  enum Kind { Key, Move, Press, Release, Ticks, Call } kind = Key;
+  enum Kind { Key, Move, Press, Release, Ticks, Call, Until } kind = Key;
   vpc::BiosKey key{};
   int a = 0, b = 0, c = 0;
   std::function<void()> fn;
+  std::function<bool()> holds;
 };
 
 // A printer that captures what it accepts and refuses what the test says.
@@ -42,25 +44,34 @@ class HeadlessHost : public vpc::Host {
   std::vector<std::vector<vpc::Note>> tunes;
   std::map<int, std::string> printed;
   uint64_t now = 0;
-  int emptyPolls = 0;
   int buttons = 0;
   int x = 0, y = 0;
+  vpc::IdleRule idleRule;
+  bool freshInput = false;
+  std::vector<uint8_t> shown;  // the active page as of the previous poll
+  int stalledPolls = 0;        // polls since a step was last applied
 
-  void poll(Since) override {
-    if (vpc::keysWaiting() > 0) return;
-    if (script.empty()) {
-      if (++emptyPolls > options.idlePollLimit)
-        throw ScriptExhausted("headless: the program keeps polling but the script is exhausted");
+  // The idle rule of host.h: a step is applied when the program is idle, as a person
+  // acts once the screen is at rest. A step after a holding until() applies at once.
+  void poll(Since since) override {
+    const bool busy = frameChanged() || freshInput || since == Since::Work ||
+                      vpc::keysWaiting() > 0;
+    const bool idle = idleRule.idleAfter(busy);
+    freshInput = false;
+    const bool due = passUntils();
+    if ((idle || due) && !script.empty() && script.front().kind != Step::Until) {
+      apply();
       return;
     }
-    emptyPolls = 0;
-    apply();
+    if (++stalledPolls > options.idlePollLimit) throw ScriptExhausted(stallMessage());
   }
 
   void waitForKey() override {
     while (vpc::keysWaiting() == 0) {
-      if (script.empty())
-        throw ScriptExhausted("headless: the program waits for a key but the script is exhausted");
+      passUntils();
+      if (script.empty() || script.front().kind == Step::Until) throw ScriptExhausted(
+          script.empty() ? "headless: the program waits for a key but the script is exhausted"
+                         : "headless: the program waits for a key but until() does not hold");
       apply();
     }
   }
@@ -78,6 +89,10 @@ class HeadlessHost : public vpc::Host {
   void present() override {}
   void fatal(const std::string& message, int code) override { throw FatalExit(message, code); }
 
+  void deliverNext() {
+    if (!passUntils()) apply();
+  }
+
   void advance(int n) {
     if (n <= 0) return;
     now = vpc::tickStartMicros(vpc::ticksAtMicros(now) + n);
@@ -89,7 +104,34 @@ class HeadlessHost : public vpc::Host {
     y = (row - 1) * 8;
   }
 
+  // Takes the leading until() steps that hold; true when one was taken.
+  bool passUntils() {
+    bool taken = false;
+    while (!script.empty() && script.front().kind == Step::Until && script.front().holds()) {
+      script.pop_front();
+      taken = true;
+    }
+    return taken;
+  }
+
+  bool frameChanged() {
+    const uint8_t* page = vpc::pageMemory(vpc::activePage());
+    const size_t bytes = size_t(vpc::textRows()) * vpc::kCols * 2;
+    if (shown.size() == bytes && std::equal(shown.begin(), shown.end(), page)) return false;
+    shown.assign(page, page + bytes);
+    return true;
+  }
+
+  std::string stallMessage() const {
+    if (script.empty()) return "headless: the program keeps polling but the script is exhausted";
+    if (script.front().kind == Step::Until)
+      return "headless: the program is idle but until() does not hold";
+    return "headless: the program never comes to rest, so the script cannot go on";
+  }
+
   void apply() {
+    stalledPolls = 0;
+    freshInput = true;
     Step s = std::move(script.front());
     script.pop_front();
     switch (s.kind) {
@@ -175,7 +217,16 @@ void call(std::function<void()> fn) {
   host().script.back().fn = std::move(fn);
 }
 
+void until(std::function<bool()> holds) {
+  push(Step::Until);
+  host().script.back().holds = std::move(holds);
+}
+
 size_t stepsLeft() { return host().script.size(); }
+
+void deliver() {
+  while (!host().script.empty()) host().deliverNext();
+}
 void advanceTicks(int n) { host().advance(n); }
 uint64_t nowMicros() { return host().now; }
 

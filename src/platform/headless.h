@@ -29,7 +29,8 @@ struct Options {
   vpc::Adapter adapter = vpc::Adapter::VgaColour;
   bool mouse = true;
   int rows = 25;
-  // Consecutive empty polls allowed once the script is exhausted.
+  // Polls allowed without applying a step (script exhausted, until() not holding, or a
+  // program that never comes to rest) before ScriptExhausted ends the run.
   int idlePollLimit = 10000;
 };
 
@@ -37,7 +38,10 @@ struct Options {
 void start(const Options& options = {});
 void stop();
 
-// ---- Script (consumed one step per poll that finds the key buffer empty) ------------
+// ---- Script --------------------------------------------------------------------------
+// A step is applied when the program is idle by the rule of host.h (it has drawn what
+// it will draw and waits for input), or when it blocks waiting for a key. So a script
+// says what a person does, never how often a loop polls.
 void key(uint8_t ascii, uint8_t scan = 0, uint8_t shift = 0);
 void keys(const std::string& text);           // ordinary keys, one step each
 void extended(uint8_t scan, uint8_t shift = 0); // ASCII 0 + scan code
@@ -46,9 +50,14 @@ void mousePress(int button, int col, int row); // button 1 left, 2 right, 3 midd
 void mouseRelease(int button, int col, int row);
 void ticks(int n);                             // advances the virtual clock n ticks
 void call(std::function<void()> fn);           // runs a check in the middle of a run
+// The steps after it wait until `holds` is true, checked at every poll, and the first
+// of them then applies at once: how a test lets go of a button that repeats its action.
+void until(std::function<bool()> holds);
 size_t stepsLeft();
 
 // ---- Direct control -----------------------------------------------------------------
+// Applies every scripted step now, for tests that drive the machine without a program.
+void deliver();
 void advanceTicks(int n);
 uint64_t nowMicros();
 

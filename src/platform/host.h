@@ -11,6 +11,27 @@
 
 namespace vpc {
 
+// The idle rule, the same for every host. A poll is busy when the screen changed since the
+// previous poll, input arrived since then, the program did other work (the machine's
+// device and file entry points note it) or a key waits in the buffer. After
+// kQuietPollsBeforeIdle quiet polls in a row the program is idle: it has drawn all it
+// will draw until the next input. The terminal host then blocks on the terminal; the
+// headless host applies its next script step. One quiet poll proves nothing: a program
+// may take a key, change only its own memory and poll again before it draws.
+constexpr int kQuietPollsBeforeIdle = 3;
+
+class IdleRule {
+ public:
+  // Counts one poll; true when the program is idle.
+  bool idleAfter(bool busy) {
+    quietPolls_ = busy ? 0 : quietPolls_ + 1;
+    return quietPolls_ >= kQuietPollsBeforeIdle;
+  }
+
+ private:
+  int quietPolls_ = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;

@@ -72,11 +72,7 @@ class TerminalHost final : public Host {
   std::string pendingOut;
   uint64_t startMicros = monotonicMicros();
 
-  // A program may take a key, change only its own memory and poll again before it draws
-  // (a list caller toggles a mark, then reads the mouse, then redraws), so one quiet
-  // poll proves nothing: block only after several quiet polls in a row.
-  static constexpr int kQuietPollsBeforeBlocking = 3;
-  int quietPolls = 0;
+  IdleRule idleRule;
   // A loop that polls several times a round reads the clock between only two of its
   // polls, so a clock read counts for this many polls, not for the next one alone.
   static constexpr int kClockReadPolls = 8;
@@ -85,13 +81,13 @@ class TerminalHost final : public Host {
   void poll(Since since) override {
     const bool changed = presentNow();
     const bool busy = changed || freshInput || since == Since::Work || keysWaiting() > 0;
-    quietPolls = busy ? 0 : quietPolls + 1;
+    const bool idle = idleRule.idleAfter(busy);
     if (since == Since::ClockRead)
       pollsSinceClockRead = 0;
     else if (pollsSinceClockRead < kClockReadPolls)
       ++pollsSinceClockRead;
     int64_t timeout = -1;
-    if (quietPolls < kQuietPollsBeforeBlocking)
+    if (!idle)
       timeout = 0;
     else if (pollsSinceClockRead < kClockReadPolls || mouseButtonHeld())
       timeout = microsToNextTick();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,43 +82,27 @@ class AppTest : public ::testing::Test {
 
 namespace apptest {
 
-// Steps that change nothing, so that a press stays seen for a few polls.
-inline void idle(int n = 4) {
-  for (int i = 0; i < n; ++i) headless::ticks(0);
-}
-// A key the screen ignores: the steps after it run only once the screen has read it,
-// which keeps checks and mouse steps out of transitions.
-inline void settle() { headless::key(console::kKeyEscape); }
-// A list window draws a changed mark on its next turn: the second key lets it.
-inline void settleList() {
-  settle();
-  settle();
-}
+// Every step below is taken once the screen is at rest (headless.h), as a person acts.
 inline void press(int col, int row) {
   headless::mousePress(1, col, row);
-  idle();
   headless::mouseRelease(1, col, row);
-  idle();
 }
 // A single click: late enough after the window was (re)entered not to count as the
 // second half of a double click.
 inline void click(int col, int row) {
-  settle();
   headless::ticks(10);
   press(col, row);
 }
-// A short press on a key-bar place of a list window, seen by one turn of the window (a
-// turn samples the mouse, then barMenu polls keys and mouse): a held button repeats.
-inline void tap(int col, int row) {
-  settle();
+// A click on a place that repeats its action while the button is held: let go as soon
+// as `acted` shows the first action.
+inline void tap(int col, int row, std::function<bool()> acted) {
   headless::ticks(10);
   headless::mousePress(1, col, row);
-  idle(2);
+  headless::until(std::move(acted));
   headless::mouseRelease(1, col, row);
 }
 // Two presses 3 ticks apart, the first one soon after the window was (re)entered.
 inline void doubleClick(int col, int row) {
-  settle();
   press(col, row);
   headless::ticks(3);
   press(col, row);

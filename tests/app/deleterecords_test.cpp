@@ -27,7 +27,6 @@ TEST_F(DeleteRecords, SpaceMarksAndEnterRebuildsInListOrder) {
   headless::key(' ');
   headless::extended(console::kScanDown);
   headless::key(' ');  // Cy
-  settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(2, "Corvalin Deletion Window"));
     EXPECT_TRUE(marked(7));
@@ -56,7 +55,6 @@ TEST_F(DeleteRecords, F10OrADoubleClickDeletesNothing) {
   { std::ofstream stale(corvalin::kDeleteScratchFile); stale << "left over"; }
   headless::key(' ');
   doubleClick(20, 8);  // neither marks nor deletes
-  settle();
   headless::call([] {
     EXPECT_TRUE(marked(7));
     EXPECT_FALSE(marked(8));
@@ -71,12 +69,12 @@ TEST_F(DeleteRecords, F10OrADoubleClickDeletesNothing) {
 }
 
 TEST_F(DeleteRecords, KeyBarMousePlaces) {
-  tap(40, 24);  // SpaceBar to Select: marks Ann
-  settleList();
+  tap(40, 24, [] { return marked(7); });  // SpaceBar to Select: marks Ann
   headless::call([] { EXPECT_TRUE(marked(7)); });
   click(8, 24);  // F10-Menu
   corvalin::deleteRecords();
   EXPECT_EQ(fileText(corvalin::kDirectoryFile), original_);
+  headless::deliver();  // the button is let go before the window opens again
 
   headless::extended(console::kScanDown);
   headless::extended(console::kScanDown);

@@ -26,7 +26,6 @@ class MainMenu : public AppTest {
     return 0;
   }
   void expectMenu(int item) {
-    settle();
     headless::call([item] {
       EXPECT_TRUE(rowHas(6, "Corvalin Main Menu"));
       EXPECT_EQ(highlighted(), item) << headless::screenDump();
@@ -59,13 +58,10 @@ TEST_F(MainMenu, OnlyEnterOrADoubleClickChoosesAndTheHighlightComesBackToItemOne
 }
 
 TEST_F(MainMenu, TitleWaitsForAKeyOrTheLeftButtonAlone) {
-  idle(2);
   headless::mousePress(2, 10, 10);
   headless::mousePress(1, 10, 10);  // both buttons: the title stays
-  idle();
   headless::call([] { EXPECT_TRUE(rowHas(17, "Press Any Key")); });
   headless::mouseRelease(2, 10, 10);  // the left button alone leaves it
-  idle();
   headless::mouseRelease(1, 10, 10);
   // The button still held as the menu opens picks the item under the pointer, which the
   // menu has put on row 11.
@@ -81,7 +77,6 @@ TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
   headless::key(console::kKeyEnter);  // View Records on a missing corv.dir
   headless::call([] { EXPECT_TRUE(rowHas(8, "There are no directories")); });
   headless::mousePress(1, 40, 18);  // a button does not end the notice
-  idle();
   headless::mouseRelease(1, 40, 18);
   headless::call([] { EXPECT_TRUE(rowHas(18, "Press any key to continue")); });
   headless::key('k');
@@ -101,7 +96,6 @@ TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
   headless::key(console::kKeyEnter);  // View Records
   headless::key(console::kKeyEnter);  // Ann
   headless::extended(console::kScanF2);  // a blank corv.cfg is a modem with no port to dial
-  settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(24, "F3-Log Call"));
     EXPECT_EQ(corvalin::callRequested, 0);

@@ -34,7 +34,6 @@ class ViewRecords : public AppTest {
 };
 
 TEST_F(ViewRecords, ListsSortedAndShowsTheChosenRecord) {
-  settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(2, "Corvalin Selection Window"));
     EXPECT_EQ(headless::textAt(7, 6, 12), " Bob        ");
@@ -42,7 +41,6 @@ TEST_F(ViewRecords, ListsSortedAndShowsTheChosenRecord) {
     EXPECT_EQ(headless::textAt(9, 6, 5), " bob ");  // small letters after capitals
   });
   open(2);
-  settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(2, "Corvalin Record Viewing"));
     EXPECT_EQ(headless::textAt(5, 31, 4), "bob ");
@@ -116,13 +114,12 @@ TEST_F(ViewRecords, KeyTablesWithAndWithoutAModem) {
 TEST_F(ViewRecords, NoModemKeyBarAndItsMousePlaces) {
   setModemPort('N');
   open();
-  settle();
   headless::call([] {
     EXPECT_TRUE(rowHas(24, "F3-Log Call"));
     EXPECT_FALSE(rowHas(24, "F2-Dial"));
   });
-  headless::mousePress(1, 20, 24);  // held for many polls: still one logged call
-  idle(20);
+  headless::mousePress(1, 20, 24);  // held for a second: still one logged call
+  headless::ticks(20);
   headless::mouseRelease(1, 20, 24);
   click(40, 24);  // F4-Memo place
   open();
@@ -143,11 +140,10 @@ TEST_F(ViewRecords, AButtonStillHeldFromTheListDoesNotActOnTheKeyBar) {
   setModemPort('N');
   // A double click whose second press lasts until the viewing screen has put the pointer
   // on F4-Memo.
-  settle();
   press(20, 7);
   headless::ticks(3);
   headless::mousePress(1, 20, 7);
-  idle(8);
+  headless::ticks(8);
   headless::mouseRelease(1, 20, 7);
   click(20, 24);  // a fresh press on F3-Log Call still acts
   headless::extended(console::kScanF10);
@@ -160,7 +156,6 @@ TEST_F(ViewRecords, AButtonStillHeldFromTheListDoesNotActOnTheKeyBar) {
 TEST_F(ViewRecords, ModemMousePlacesAndSelectionMouse) {
   setModemPort('1');
   click(20, 8);  // the second line
-  settle();
   headless::call([] { EXPECT_EQ(headless::attrAt(8, 6), 0x70); });
   doubleClick(20, 9);  // opens the third
   click(26, 24);

@@ -142,10 +142,8 @@ TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
 TEST_F(CallScreen, MouseClicksOnTheKeyBar) {
   config = modemConfig('N');
   currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
-  headless::ticks(0);               // the loop first sees the button up
   headless::mousePress(1, 20, 24);  // F3 place, held for a while: logs once
-  headless::ticks(1);
-  headless::ticks(1);
+  headless::ticks(2);
   headless::mouseRelease(1, 20, 24);
   headless::mousePress(2, 38, 24);  // right button on F4: nothing
   headless::mouseRelease(2, 38, 24);
@@ -163,6 +161,7 @@ TEST_F(CallScreen, AButtonHeldFromTheViewingScreenLogsNothing) {
   config = modemConfig('N');
   currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
   headless::mousePress(1, 24, 24);
+  headless::deliver();  // down as the screen opens
   headless::ticks(1);
   headless::mouseRelease(1, 24, 24);
   headless::extended(console::kScanF10);

@@ -41,20 +41,9 @@ Result run(const std::vector<std::string>& items, int16_t choice, int16_t firstS
   return r;
 }
 
-// One poll reads the keyboard, the next the mouse: a mouse event is followed by an empty
-// step so barMenu sees the button state it leaves.
-void mouseStep(void (*event)(int, int, int), int button, int col, int row) {
-  event(button, col, row);
-  headless::ticks(0);
-}
-void press(int col, int row, int button = 1) { mouseStep(headless::mousePress, button, col, row); }
-void release(int col, int row, int button = 1) {
-  mouseStep(headless::mouseRelease, button, col, row);
-}
-void wait(int ticks) {
-  headless::ticks(ticks);
-  headless::ticks(0);
-}
+void press(int col, int row, int button = 1) { headless::mousePress(button, col, row); }
+void release(int col, int row, int button = 1) { headless::mouseRelease(button, col, row); }
+void wait(int ticks) { headless::ticks(ticks); }
 
 class BarMenu : public ::testing::Test {
  protected:
@@ -151,7 +140,6 @@ TEST_F(BarMenu, TheBarFollowsTheHeldLeftButton) {
   press(kItemCol, itemRow(2));
   wait(3);
   headless::mouseMove(kItemCol, itemRow(5));
-  headless::ticks(0);
   release(kItemCol, itemRow(5));
   headless::key(console::kKeyEscape);
   const Result r = run(numbered(20, 8), 1, 1);
@@ -188,7 +176,6 @@ TEST_F(BarMenu, DraggingOutOfTheWindowReturnsTheMousePlace) {
   wait(20);
   press(kItemCol, itemRow(3));
   headless::mouseMove(40, 22);
-  headless::ticks(0);
   const Result r = run(numbered(20, 8), 1, 1);
   EXPECT_EQ(r.code, console::kMenuLeftOutside);
   EXPECT_EQ(r.choice, 3);
@@ -247,7 +234,7 @@ TEST_F(BarMenu, AButtonHeldIntoTheNextCallIsNoDoubleClick) {
   const std::vector<std::string> items = numbered(20, 8);
   ASSERT_EQ(run(items, 1, 1).code, console::kMenuLeftOutside);
   headless::mouseMove(kItemCol, itemRow(3));
-  headless::ticks(0);
+  headless::deliver();  // still held as the next call begins
   release(kItemCol, itemRow(3));
   headless::key(console::kKeyEscape);
   const Result r = run(items, 1, 1);

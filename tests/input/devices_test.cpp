@@ -25,6 +25,7 @@ TEST_F(Devices, PeekKeyReportsTheNextKeyAndLeavesIt) {
   EXPECT_EQ(peekKey(), 0);
   headless::key(console::kKeyEnter);
   headless::extended(console::kScanF1);
+  headless::deliver();
   EXPECT_EQ(peekKey(), 13);
   EXPECT_EQ(peekKey(), 13);
   EXPECT_EQ(getKey(), 13);

@@ -49,6 +49,7 @@ TEST(MouseAbsent, EveryOperationIsInert) {
 
 TEST_F(Mouse, StateGivesOneBasedCellsAndPixels) {
   headless::mousePress(2, 10, 5);
+  headless::deliver();
   int16_t col, row, buttons;
   mouseState(col, row, buttons);
   EXPECT_EQ(col, 10);
@@ -64,8 +65,7 @@ TEST_F(Mouse, PressesCountSinceTheLastCall) {
   headless::mousePress(1, 20, 7);
   headless::mouseRelease(1, 20, 7);
   headless::mousePress(1, 30, 9);
-  int16_t col, row, buttons;
-  for (int i = 0; i < 3; ++i) mouseState(col, row, buttons);
+  headless::deliver();
   int16_t status, count, x, y;
   mousePresses(1, status, count, x, y);
   EXPECT_EQ(status, 1);
@@ -112,8 +112,7 @@ TEST_F(Mouse, CursorStyleBuildsThePointerMasks) {
 
 TEST_F(Mouse, RestoringTheSavedStateLeavesAPressPending) {
   headless::mousePress(1, 3, 4);
-  int16_t col, row, buttons;
-  mouseState(col, row, buttons);
+  headless::deliver();
   std::vector<uint8_t> saved;
   mouseSaveState(saved);
   ASSERT_FALSE(saved.empty());

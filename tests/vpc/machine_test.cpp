@@ -56,7 +56,7 @@ TEST_F(Machine, MousePressCountersAndLastPressPlace) {
   headless::mousePress(1, 10, 5);
   headless::mouseRelease(1, 10, 5);
   headless::mousePress(1, 20, 7);
-  for (int i = 0; i < 3; ++i) vpc::keyStatus();
+  headless::deliver();
   bx = 0;
   EXPECT_EQ(mouse(5, bx, cx, dx), 1);  // left held
   EXPECT_EQ(bx, 2);
