@@ -1,6 +1,7 @@
 # The built-in screens: data/screens/*.txt compiled by screenc into a generated source
 # of compressed images that becomes part of corvalin_core.
 add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
+target_include_directories(screenc PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 set(CORVALIN_SCREEN_NAMES
   memoExitBox savePathBox badFileNameBox callKeyBar marginKeysBar marginPromptBar

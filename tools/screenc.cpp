@@ -14,6 +14,8 @@
 //   shadow T L B R [ATTR]       blanks in ATTR (default 0F); frame lines stay, in 08h
 //   paint T L B R ATTR          attributes only
 //   text ROW COL ATTR "..."     a string, UTF-8 mapped to code page 437 (\xNN allowed)
+//   key ROW COL ATTR KEY "..."  a key's text on a key bar; the cells it covers are the
+//                               key's mouse place (KEY: F1-F12, Enter, Space, Up, Down)
 // Attributes are two hex digits. Every cell of the rectangle must be drawn.
 #include <array>
 #include <cstdint>
@@ -27,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
@@ -37,8 +41,11 @@ struct Cell {
   bool drawn = false;
 };
 
+struct KeyPlace { int row, first, last, code; };
+
 struct Screen {
   std::string name;
+  std::vector<KeyPlace> keys;
   bool unpack = false;
   bool haveKind = false;
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -157,6 +164,18 @@ int hexAttr(const std::string& where, const std::string& word) {
   return std::stoi(word, nullptr, 16);
 }
 
+int keyCode(const std::string& where, const std::string& name) {
+  if (name == "Enter") return console::kKeyEnter;
+  if (name == "Space") return ' ';
+  if (name == "Up") return console::kKeyUp;
+  if (name == "Down") return console::kKeyDown;
+  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::stoi(name.substr(1));
+    if (n >= 1 && n <= 12) return console::functionKey(n);
+  }
+  fail(where, "unknown key " + name);
+}
+
 Rect readRect(std::istringstream& in, const std::string& where) {
   Rect x{};
   if (!(in >> x.t >> x.l >> x.b >> x.r) || x.t > x.b || x.l > x.r) fail(where, "bad rectangle");
@@ -222,14 +241,16 @@ void command(Screen& s, const std::string& where, const std::string& line) {
       if (!cell.drawn) fail(where, "paint on an undrawn cell");
       cell.attr = attr;
     });
-  } else if (op == "text") {
+  } else if (op == "text" || op == "key") {
     int row = 0, col = 0;
-    std::string a;
-    if (!(in >> row >> col >> a)) fail(where, "text ROW COL ATTR \"...\"");
+    std::string a, key;
+    if (!(in >> row >> col >> a) || (op == "key" && !(in >> key)))
+      fail(where, op + " ROW COL ATTR " + (op == "key" ? "KEY " : "") + "\"...\"");
     const uint8_t attr = uint8_t(hexAttr(where, a));
     const std::string text = quoted(in, where);
     for (size_t k = 0; k < text.size(); ++k)
       set(s, where, row, col + int(k), uint8_t(text[k]), attr);
+    if (op == "key") s.keys.push_back({row, col, col + int(text.size()) - 1, keyCode(where, key)});
   } else {
     fail(where, "unknown command " + op);
   }
@@ -292,9 +313,17 @@ void writeScreen(std::ostream& out, const Screen& s, const std::vector<uint8_t>&
     out << hex;
   }
   out << "\n};\n";
+  if (!s.keys.empty()) {
+    out << "const KeyPlace " << s.name << "Keys[] = {\n";
+    for (const KeyPlace& k : s.keys)
+      out << "    {" << k.row << ", " << k.first << ", " << k.last << ", " << k.code << "},\n";
+    out << "};\n";
+  }
   out << "extern const BuiltInImage " << s.name << ";\n";
   out << "const BuiltInImage " << s.name << "{\"" << s.name << "\", " << s.name << "Bytes, "
-      << bytes.size() << ", " << (s.unpack ? "true" : "false") << "};\n\n";
+      << bytes.size() << ", " << (s.unpack ? "true" : "false") << ", {";
+  if (!s.keys.empty()) out << s.name << "Keys, " << s.keys.size();
+  out << "}};\n\n";
 }
 
 }  // namespace

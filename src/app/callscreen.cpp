@@ -17,7 +17,6 @@ namespace corvalin {
 
 namespace {
 
-constexpr int16_t kKeyBarRow = 24;
 constexpr int16_t kMessageRow = 25;
 
 // Port trouble goes on the bottom row; the call can still be logged or a memo written.
@@ -72,15 +71,16 @@ void callLoop() {
     press.filter(mouse);
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
-    const bool logClick = mouse.leftAt(kKeyBarRow, 15, 25);
+    const int16_t place = console::keyBarHit(console::callKeyBarKeys(), mouse);
+    const bool logClick = place == console::kKeyF3;
     if (keyCode == console::kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
       if (logClick) press.used();
-    } else if (keyCode == console::kScanF4 || mouse.leftAt(kKeyBarRow, 36, 42)) {
+    } else if (keyCode == console::kScanF4 || place == console::kKeyF4) {
       requestMemo();
       return;
-    } else if (keyCode == console::kScanF10 || mouse.leftAt(kKeyBarRow, 53, 65)) {
+    } else if (keyCode == console::kScanF10 || place == console::kKeyF10) {
       return;
     }
   }

@@ -78,13 +78,14 @@ bool markRecords(RecordList& list) {
   for (;;) {
     const MouseSample mouse = listWindowTurn(list, choice, firstShown, code);
     if (code == ' ') toggleMark(list.lines[size_t(choice - 1)]);
-    if (code == console::kKeyF10 || mouse.leftAt(24, 6, 13)) return false;
-    if (mouse.leftAt(24, 30, 47)) {
+    const int16_t place = console::keyBarHit(console::deletionKeys(), mouse);
+    if (code == console::kKeyF10 || place == console::kKeyF10) return false;
+    if (place == ' ') {
       toggleMark(list.lines[size_t(choice - 1)]);
       console::waitTicks(5);
     }
-    listScrollArrows(mouse);
-    if (code == 13 || mouse.leftAt(24, 61, 75)) return true;
+    listScrollArrows(console::deletionKeys(), mouse);
+    if (code == console::kKeyEnter || place == console::kKeyEnter) return true;
   }
 }
 

@@ -89,14 +89,11 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
   return mouse;
 }
 
-void listScrollArrows(const MouseSample& mouse) {
-  if (mouse.leftAt(12, 77, 77)) {
-    console::stuffKeys(console::keyBytes(console::kKeyUp));
-    console::waitTicks(2);
-  } else if (mouse.leftAt(14, 77, 77)) {
-    console::stuffKeys(console::keyBytes(console::kKeyDown));
-    console::waitTicks(2);
-  }
+void listScrollArrows(console::KeyBar keys, const MouseSample& mouse) {
+  const int16_t key = console::keyBarHit(keys, mouse);
+  if (key != console::kKeyUp && key != console::kKeyDown) return;
+  console::stuffKeys(console::keyBytes(key));
+  console::waitTicks(2);
 }
 
 bool loadSortedList(RecordFile& directory, RecordList& list) {

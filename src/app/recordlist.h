@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/keybar.h"
+#include "console/builtin_screens.h"
 #include "app/records.h"
 
 namespace corvalin {
@@ -35,9 +36,9 @@ bool loadSortedList(RecordFile& directory, RecordList& list);
 // barMenu run until it hands back a code.
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
                            int16_t& code);
-// The scroll arrows at column 77 (rows 12 and 14): a left press there feeds the cursor
-// key to the next barMenu call.
-void listScrollArrows(const MouseSample& mouse);
+// The scroll arrows of the window's key bar: a left press there feeds the cursor key to
+// the next barMenu call.
+void listScrollArrows(console::KeyBar keys, const MouseSample& mouse);
 
 // The notice both list screens show for an empty directory, until a key.
 void showNoDirectory();

@@ -21,8 +21,9 @@ bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
   int16_t firstShown = 1;
   for (;;) {
     const MouseSample mouse = listWindowTurn(list, choice, firstShown, code);
-    if (code == console::kKeyF10 || mouse.leftAt(24, 6, 13)) return false;
-    listScrollArrows(mouse);
+    const int16_t place = console::keyBarHit(console::selectionKeys(), mouse);
+    if (code == console::kKeyF10 || place == console::kKeyF10) return false;
+    listScrollArrows(console::selectionKeys(), mouse);
     if (code == 13 || code == console::kMenuDoubleClick) return true;
   }
 }
@@ -53,13 +54,16 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
   const int16_t key = console::getKey();
   if (key < 0) keyCode = int16_t(-key);
   press.filter(mouse);
+  // Without a modem the call screen's key bar covers the viewing screen's.
+  const int16_t place = console::keyBarHit(
+      modem ? console::recordViewKeys() : console::callKeyBarKeys(), mouse);
   if (modem) {
-    if (keyCode == console::kScanF2 || mouse.leftAt(24, 24, 30)) {
+    if (keyCode == console::kScanF2 || place == console::kKeyF2) {
       callRequested = -1;
       return true;
     }
   } else {
-    const bool logClick = mouse.leftAt(24, 15, 25);
+    const bool logClick = place == console::kKeyF3;
     if (keyCode == console::kScanF3 || logClick) {
       appendCallLogEntry(currentRecord);
       keyCode = 0;
@@ -71,7 +75,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
       memoOnly = -1;
       return true;
     }
-    if (mouse.leftAt(24, 36, 42)) {
+    if (place == console::kKeyF4) {
       memoHeader = MemoHeader{fieldText(currentRecord.name), fieldText(currentRecord.company),
                               fieldText(currentRecord.address),
                               cityStateZipLine(currentRecord, true)};
@@ -79,8 +83,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
       return true;
     }
   }
-  const bool menuPlace = modem ? mouse.leftAt(24, 44, 56) : mouse.leftAt(24, 53, 65);
-  if (keyCode == console::kScanF10 || menuPlace) {
+  if (keyCode == console::kScanF10 || place == console::kKeyF10) {
     memoRequested = 0;
     return true;
   }

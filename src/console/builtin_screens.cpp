@@ -31,6 +31,17 @@ void unpack(const BuiltInImage& image, int16_t& transitionCode, uint16_t* target
 
 }  // namespace
 
+KeyBar callKeyBarKeys() { return screen_data::callKeyBar.keys; }
+KeyBar recordViewKeys() { return screen_data::recordViewScreen.keys; }
+KeyBar selectionKeys() { return screen_data::selectionScreen.keys; }
+KeyBar deletionKeys() { return screen_data::deletionScreen.keys; }
+
+int16_t keyBarHit(KeyBar bar, const MouseSample& mouse) {
+  for (const KeyPlace& k : bar)
+    if (mouse.leftAt(k.row, k.firstCol, k.lastCol)) return k.code;
+  return 0;
+}
+
 const BuiltInImage& builtInImage(int index) {
   return *kImages[index >= 0 && index < kBuiltInScreenCount ? index : 0];
 }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "console/mouse.h"
 
 namespace console {
 
@@ -30,12 +33,27 @@ void titleScreen(int16_t& transitionCode, uint16_t* target);
 void deletionScreen(int16_t& transitionCode, uint16_t* target);
 void printingScreen(int16_t& transitionCode, uint16_t* target);
 
+// ---- Key bars ------------------------------------------------------------------------
+// A key named on a screen: the cells of its text (row, first and last column) answer a
+// left click as the key `code` would. Written once, in the screen's source.
+struct KeyPlace {
+  int16_t row, firstCol, lastCol, code;
+};
+using KeyBar = std::span<const KeyPlace>;
+KeyBar callKeyBarKeys();
+KeyBar recordViewKeys();
+KeyBar selectionKeys();
+KeyBar deletionKeys();
+// The code of the key whose place the sampled left button is on; 0 when none.
+int16_t keyBarHit(KeyBar bar, const MouseSample& mouse);
+
 // The compiled images themselves, for tools and tests.
 struct BuiltInImage {
   const char* name;
   const uint8_t* bytes;  // header, cell stream and, for unpack screens, transitionCode
   size_t size;           // bytes including the transitionCode byte
   bool unpack;
+  KeyBar keys;           // the key places its source names
 };
 constexpr int kBuiltInScreenCount = 18;
 // In a fixed order: the nine drawn in place first, then the nine unpacked.

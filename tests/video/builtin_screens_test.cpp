@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/builtin_screens.h"
+#include "console/keys.h"
 #include "video_fixture.h"
 
 using namespace console;
@@ -384,3 +385,36 @@ TEST_F(BuiltInScreenTest, UnpackFillsOnlyTheCellAreaAndShowUsesTheMap) {
   editorFrame(3);
   EXPECT_EQ(at(0, 1, 1), 0x0F);    // backdrop 19h becomes 0Fh
 }
+
+namespace {
+
+// The key places come from the screen sources: each answers a left press on any cell of
+// its text, and only there.
+TEST(KeyBars, APlaceAnswersTheLeftButtonOnItsTextOnly) {
+  const auto left = [](int row, int col) { return MouseSample{int16_t(col), int16_t(row), 1}; };
+  const struct {
+    const char* what;
+    KeyBar bar;
+    MouseSample mouse;
+    int16_t code;
+  } cases[] = {
+      {"F3 first cell", callKeyBarKeys(), left(24, 15), kKeyF3},
+      {"F3 last cell", callKeyBarKeys(), left(24, 25), kKeyF3},
+      {"between F3 and F4", callKeyBarKeys(), left(24, 26), 0},
+      {"F10-Main Menu end", callKeyBarKeys(), left(24, 65), kKeyF10},
+      {"right button", callKeyBarKeys(), MouseSample{15, 24, 2}, 0},
+      {"both buttons", callKeyBarKeys(), MouseSample{15, 24, 3}, 0},
+      {"F2-Dial", recordViewKeys(), left(24, 30), kKeyF2},
+      {"F10 of the viewing screen", recordViewKeys(), left(24, 44), kKeyF10},
+      {"another row", recordViewKeys(), left(23, 44), 0},
+      {"selection F10", selectionKeys(), left(24, 13), kKeyF10},
+      {"selection up arrow", selectionKeys(), left(12, 77), kKeyUp},
+      {"selection down arrow", selectionKeys(), left(14, 77), kKeyDown},
+      {"SpaceBar to Select", deletionKeys(), left(24, 47), ' '},
+      {"Enter to Delete", deletionKeys(), left(24, 61), kKeyEnter},
+      {"deletion down arrow", deletionKeys(), left(14, 77), kKeyDown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keyBarHit(c.bar, c.mouse), c.code) << c.what;
+}
+
+}  // namespace
