@@ -10,59 +10,14 @@ namespace console {
 
 namespace {
 
-// What a later call needs to resume the field where the last one left it.
-struct FieldState {
-  int16_t row = 0, col = 0, width = 0;  // first cell and number of cells
-  bool insert = false;
-  int16_t cursor = 0;  // 0-based offset in the field at the last exit
-  int page = 0;
-  uint8_t shapeStart = 0, shapeEnd = 0;  // found when the field was started
-};
-
-FieldState field;
-const vpc::ResetHook resetField([] { field = FieldState{}; });
-
-uint8_t* cell(int offset) {
-  return vpc::pageMemory(field.page) +
-         2 * ((field.row - 1) * vpc::kCols + (field.col - 1) + offset);
-}
-
-std::string fieldText() {
-  std::string text(size_t(field.width), ' ');
-  for (int i = 0; i < field.width; ++i) text[size_t(i)] = char(cell(i)[0]);
-  return text;
-}
-
-// Writes text from the field's cell `offset` on; attribute 255 keeps the attributes.
-void writeAt(int offset, const std::string& text, uint8_t attr) {
-  vpc::setCursor(field.page, field.row - 1, field.col - 1 + offset);
-  printAtCursorOnPage(text, attr, int16_t(field.page));
-}
-
-void paintField(uint8_t attr) {
-  paintAttribute(field.row, field.col, field.row, int16_t(field.col + field.width - 1),
-                 attr);
-}
+// The field of the last editLine call, which a later call may resume.
+LineField field;
+const vpc::ResetHook resetField([] { field = LineField{}; });
 
 std::string upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return text;
-}
-
-// The passed text as it goes into the field: filtered for case, exactly field-wide.
-std::string fieldImage(const std::string& text, bool upperCase) {
-  std::string image = upperCase ? upper(text) : text;
-  image.resize(size_t(field.width), ' ');
-  return image;
-}
-
-void showInsertMode() {
-  bool mono = videoState().displayType == 1 || videoState().displayType == 2;
-  if (field.insert)
-    vpc::setCursorShape(mono ? 6 : 3, mono ? 13 : 7);
-  else
-    vpc::setCursorShape(mono ? 12 : 6, mono ? 13 : 7);
 }
 
 // Cells from (row, col) to the end of video memory; 0 when the place is off the page.
@@ -71,39 +26,9 @@ int cellsFrom(int16_t row, int16_t col) {
   return vpc::kMaxRows * vpc::kCols - ((row - 1) * vpc::kCols + (col - 1));
 }
 
-// Returns false, starting nothing, when no cell of the field lies in video memory.
-bool startField(const std::string& text, bool upperCase, uint8_t editAttr, int16_t row,
-                int16_t col) {
-  // A field may run on into the next rows, but never past video memory.
-  int width = std::min<int>(int(std::min<size_t>(text.size(), 0x7FFF)), cellsFrom(row, col));
-  if (width == 0) return false;
-  if (videoState().videoSegment == 0) detectDisplay();
-  field = FieldState{};
-  field.row = row;
-  field.col = col;
-  field.width = int16_t(width);
-  field.page = vpc::activePage();
-  vpc::getCursorShape(field.shapeStart, field.shapeEnd);
-  // A hidden cursor (start line with bit 5) counts as short, so it starts in overtype.
-  field.insert = field.shapeEnd - field.shapeStart + 1 >= 4;
-  writeAt(0, fieldImage(text, upperCase), editAttr);
-  return true;
-}
-
 int16_t lastNonBlank(const std::string& text) {
   size_t p = text.find_last_not_of(' ');
   return p == std::string::npos ? -1 : int16_t(p);
-}
-
-// Removes the character at offset, pulling the rest left; the last cell becomes blank.
-void deleteAt(int offset) {
-  std::string rest = fieldText().substr(size_t(offset) + 1) + ' ';
-  writeAt(offset, rest, 0xFF);
-}
-
-void insertAt(int offset) {
-  std::string rest = fieldText().substr(size_t(offset));
-  writeAt(offset + 1, rest.substr(0, rest.size() - 1), 0xFF);
 }
 
 bool numericKey(int16_t key) {
@@ -111,28 +36,108 @@ bool numericKey(int16_t key) {
          key == 'E' || key == 'e';
 }
 
-// Acts on one key; returns the ending code, or 0 to go on editing.
-int16_t handleKey(int16_t key, const std::string& passed, bool numericOnly,
-                  bool upperCase, uint8_t editAttr) {
-  int16_t& cur = field.cursor;
-  const int16_t last = int16_t(field.width - 1);
-  if (key == 8) {
-    if (cur == 0) return 8;
+}  // namespace
+
+uint8_t* LineField::cell(int offset) const {
+  return vpc::pageMemory(page_) + 2 * ((row_ - 1) * vpc::kCols + (col_ - 1) + offset);
+}
+
+std::string LineField::cellsText() const {
+  std::string text(size_t(width_), ' ');
+  for (int i = 0; i < width_; ++i) text[size_t(i)] = char(cell(i)[0]);
+  return text;
+}
+
+// Writes text from the field's cell `offset` on; attribute 255 keeps the attributes.
+void LineField::writeAt(int offset, const std::string& text, uint8_t attr) const {
+  vpc::setCursor(page_, row_ - 1, col_ - 1 + offset);
+  printAtCursorOnPage(text, attr, int16_t(page_));
+}
+
+void LineField::paint(uint8_t attr) const {
+  paintAttribute(row_, col_, row_, int16_t(col_ + width_ - 1), attr);
+}
+
+// The passed text as it goes into the field: filtered for case, exactly field-wide.
+std::string LineField::image(const std::string& text) const {
+  std::string out = upperCase_ ? upper(text) : text;
+  out.resize(size_t(width_), ' ');
+  return out;
+}
+
+void LineField::showInsertMode() const {
+  bool mono = videoState().displayType == 1 || videoState().displayType == 2;
+  if (insert_)
+    vpc::setCursorShape(mono ? 6 : 3, mono ? 13 : 7);
+  else
+    vpc::setCursorShape(mono ? 12 : 6, mono ? 13 : 7);
+}
+
+// Removes the character at offset, pulling the rest left; the last cell becomes blank.
+void LineField::deleteAt(int offset) const {
+  std::string rest = cellsText().substr(size_t(offset) + 1) + ' ';
+  writeAt(offset, rest, 0xFF);
+}
+
+void LineField::insertAt(int offset) const {
+  std::string rest = cellsText().substr(size_t(offset));
+  writeAt(offset + 1, rest.substr(0, rest.size() - 1), 0xFF);
+}
+
+bool LineField::start(const std::string& text, bool numericOnly, bool upperCase,
+                      uint8_t editAttr, int16_t row, int16_t col) {
+  // A field may run on into the next rows, but never past video memory.
+  int width = std::min<int>(int(std::min<size_t>(text.size(), 0x7FFF)), cellsFrom(row, col));
+  if (width == 0) return false;
+  if (videoState().videoSegment == 0) detectDisplay();
+  *this = LineField{};
+  row_ = row;
+  col_ = col;
+  width_ = int16_t(width);
+  page_ = vpc::activePage();
+  passed_ = text;
+  numericOnly_ = numericOnly;
+  upperCase_ = upperCase;
+  editAttr_ = editAttr;
+  vpc::getCursorShape(shapeStart_, shapeEnd_);
+  // A hidden cursor (start line with bit 5) counts as short, so it starts in overtype.
+  insert_ = shapeEnd_ - shapeStart_ + 1 >= 4;
+  writeAt(0, image(text), editAttr);
+  showInsertMode();
+  return true;
+}
+
+void LineField::resume(const std::string& text, bool numericOnly, bool upperCase,
+                       uint8_t editAttr, std::optional<int16_t> col) {
+  passed_ = text;
+  numericOnly_ = numericOnly;
+  upperCase_ = upperCase;
+  editAttr_ = editAttr;
+  if (col) cursor_ = int16_t(std::clamp(*col - col_, 0, width_ - 1));
+  paint(editAttr);
+  showInsertMode();
+}
+
+int16_t LineField::key(int16_t code) {
+  int16_t& cur = cursor_;
+  const int16_t last = int16_t(width_ - 1);
+  if (code == kKeyBackspace) {
+    if (cur == 0) return kKeyBackspace;
     deleteAt(--cur);
     return 0;
   }
-  if (key >= 1 && key <= 31) return key;
-  if (key >= 32) {
-    if (numericOnly && !numericKey(key)) return 0;
-    if (field.insert) insertAt(cur);
-    uint8_t ch = uint8_t(key);
-    if (upperCase && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 'a' + 'A');
+  if (code >= 1 && code <= 31) return code;
+  if (code >= 32) {
+    if (numericOnly_ && !numericKey(code)) return 0;
+    if (insert_) insertAt(cur);
+    uint8_t ch = uint8_t(code);
+    if (upperCase_ && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 'a' + 'A');
     writeAt(cur, std::string(1, char(ch)), 0xFF);
     if (cur == last) return ch;
     ++cur;
     return 0;
   }
-  switch (key) {
+  switch (code) {
     case kKeyLeft:
       if (cur == 0) return kKeyLeft;
       --cur;
@@ -144,49 +149,49 @@ int16_t handleKey(int16_t key, const std::string& passed, bool numericOnly,
     case kKeyDel: deleteAt(cur); return 0;
     case kKeyHome: cur = 0; return 0;
     case kKeyEnd:
-      cur = std::min<int16_t>(int16_t(lastNonBlank(fieldText()) + 1), last);
+      cur = std::min<int16_t>(int16_t(lastNonBlank(cellsText()) + 1), last);
       return 0;
     case kKeyAltC:
-      writeAt(0, std::string(size_t(field.width), ' '), editAttr);
+      writeAt(0, std::string(size_t(width_), ' '), editAttr_);
       cur = 0;
       return 0;
-    case kKeyAltR: writeAt(0, fieldImage(passed, upperCase), 0xFF); return 0;
+    case kKeyAltR: writeAt(0, image(passed_), 0xFF); return 0;
     case kKeyIns:
-      field.insert = !field.insert;
+      insert_ = !insert_;
       showInsertMode();
       return 0;
     case 0: return 0;  // a key with neither character nor scan code means nothing
-    default: return key;
+    default: return code;
   }
 }
 
-}  // namespace
+std::string LineField::finish(uint8_t exitAttr, int16_t& length) {
+  const std::string text = cellsText();
+  length = int16_t(lastNonBlank(text) + 1);
+  paint(exitAttr);
+  placeCursor();
+  vpc::setCursorShape(shapeStart_, shapeEnd_);
+  return text;
+}
+
+void LineField::placeCursor() const { vpc::setCursor(page_, row_ - 1, col_ - 1 + cursor_); }
 
 void editLine(std::string& text, int16_t& length, int16_t& mode, int16_t numericOnly,
               int16_t upperCase, int16_t exitAttr, int16_t editAttr, int16_t row,
               int16_t col) {
   if (text.empty()) return;
-  const std::string passed = text;
-  bool resume = (mode == 1 || mode == 2) && field.width > 0;
-  if (resume) {
-    if (mode == 2) field.cursor = int16_t(std::clamp(col - field.col, 0, field.width - 1));
-    paintField(uint8_t(editAttr));
-  } else if (!startField(text, upperCase != 0, uint8_t(editAttr), row, col)) {
+  if ((mode == 1 || mode == 2) && field.started())
+    field.resume(text, numericOnly != 0, upperCase != 0, uint8_t(editAttr),
+                 mode == 2 ? std::optional<int16_t>(col) : std::nullopt);
+  else if (!field.start(text, numericOnly != 0, upperCase != 0, uint8_t(editAttr), row, col))
     return;
-  }
-  showInsertMode();
   int16_t code = 0;
   while (code == 0) {
-    vpc::setCursor(field.page, field.row - 1, field.col - 1 + field.cursor);
-    code = handleKey(readKey(), passed, numericOnly != 0, upperCase != 0,
-                     uint8_t(editAttr));
+    field.placeCursor();
+    code = field.key(readKey());
   }
   mode = code;
-  text = fieldText();
-  length = int16_t(lastNonBlank(text) + 1);
-  paintField(uint8_t(exitAttr));
-  vpc::setCursor(field.page, field.row - 1, field.col - 1 + field.cursor);
-  vpc::setCursorShape(field.shapeStart, field.shapeEnd);
+  text = field.finish(uint8_t(exitAttr), length);
 }
 
 }  // namespace console

@@ -254,3 +254,34 @@ TEST_F(EditLine, AFieldStopsAtTheEndOfVideoMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The step object alone, with no host installed: keys in, the field's cells out.
+TEST(LineFieldStep, KeysChangeTheCellsWithoutAHost) {
+  headless::stop();
+  vpc::reset();
+  const auto cells = [](int length) {
+    std::string s;
+    for (int k = 0; k < length; ++k) s += char(vpc::pageMemory(0)[((3 - 1) * 80 + 10 - 1 + k) * 2]);
+    return s;
+  };
+  LineField f;
+  ASSERT_TRUE(f.start("abcd", false, true, 0x0F, 3, 10));
+  EXPECT_EQ(cells(4), "ABCD");
+  EXPECT_EQ(f.key(kKeyRight), 0);
+  EXPECT_EQ(f.key(kKeyDel), 0);
+  EXPECT_EQ(cells(4), "ACD ");
+  EXPECT_EQ(f.key('x'), 0);
+  EXPECT_EQ(cells(4), "AXD ");
+  EXPECT_EQ(f.key(kKeyF1), kKeyF1);
+  int16_t length = 0;
+  EXPECT_EQ(f.finish(0x70, length), "AXD ");
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(vpc::pageMemory(0)[((3 - 1) * 80 + 10 - 1) * 2 + 1], 0x70);
+  f.resume("abcd", false, false, 0x0F, int16_t(13));  // back on the last cell
+  EXPECT_EQ(f.key('z'), 'z');
+  EXPECT_EQ(cells(4), "AXDz");
+}
+
+}  // namespace
