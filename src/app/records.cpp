@@ -76,13 +76,7 @@ std::string listLine(const ContactRecord& record) {
 const char* const monthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-DateTime systemDateTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
-}
+DateTime systemDateTime() { return vpc::dateTime(); }
 
 static std::string twoDigits(int n) {
   char buf[8];

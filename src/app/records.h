@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vpc.h"
+
 namespace corvalin {
 
 // ---- Files (all in the current directory) -------------------------------------------
@@ -93,11 +95,9 @@ std::string formatPhone(std::string_view phone);
 // Blank, Name, Company, formatPhone, padded to exactly 70 characters.
 std::string listLine(const ContactRecord& record);
 
-// A moment of the system clock, local time.
-struct DateTime {
-  int year, month, day;     // month 1-12
-  int hour, minute, second;  // 24-hour
-};
+// A moment of the machine's clock, local time.
+using DateTime = vpc::DateTime;
+// The machine's date and time now.
 DateTime systemDateTime();
 
 extern const char* const monthNames[13];  // entries 1-12 used

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "console/dates.h"
 #include "console/text.h"
 #include "forms/evaluate_internal.h"
+#include "platform/vpc.h"
 
 namespace evaluate {
 namespace {
@@ -19,12 +19,9 @@ using namespace detail;
 // Today's day number is looked up whenever a text names it, not once per run, so a
 // program left running over midnight still computes with the right day.
 std::string todayText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const vpc::DateTime now = vpc::dateTime();
   char date[40];
-  std::snprintf(date, sizeof date, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
+  std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month, now.day, now.year);
   return numberTextOf(console::dayNumber(date));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/vpc.h"
@@ -44,6 +45,7 @@ class HeadlessHost : public vpc::Host {
   std::vector<std::vector<vpc::Note>> tunes;
   std::map<int, std::string> printed;
   uint64_t now = 0;
+  std::optional<vpc::DateTime> wallClock;  // the system's until a test sets one
   int buttons = 0;
   int x = 0, y = 0;
   vpc::IdleRule idleRule;
@@ -77,6 +79,7 @@ class HeadlessHost : public vpc::Host {
   }
 
   uint64_t nowMicros() override { return now; }
+  vpc::DateTime dateTime() override { return wallClock ? *wallClock : vpc::systemDateTime(); }
   void sleepMicros(uint64_t micros) override { now += micros; }
 
   void sound(const std::vector<vpc::Note>& notes) override {
@@ -229,6 +232,7 @@ void deliver() {
 }
 void advanceTicks(int n) { host().advance(n); }
 uint64_t nowMicros() { return host().now; }
+void setDateTime(const vpc::DateTime& when) { host().wallClock = when; }
 
 std::string rowBytes(int row) { return textAt(row, 1, vpc::kCols); }
 

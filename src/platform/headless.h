@@ -60,6 +60,8 @@ size_t stepsLeft();
 void deliver();
 void advanceTicks(int n);
 uint64_t nowMicros();
+// The date and time the program reads from now on (the system's until this is called).
+void setDateTime(const vpc::DateTime& when);
 
 // ---- Reading the screen (active page) -----------------------------------------------
 std::string rowText(int row);   // 80 columns as UTF-8

@@ -50,6 +50,8 @@ class Host {
   // Monotonic microseconds since the host started.
   virtual uint64_t nowMicros() = 0;
   virtual void sleepMicros(uint64_t micros) = 0;
+  // The wall-clock date and time, local time.
+  virtual DateTime dateTime() = 0;
   virtual void sound(const std::vector<Note>& notes) = 0;
   // Presents video memory now (before exit, or when the program waits).
   virtual void present() = 0;

@@ -104,6 +104,7 @@ class TerminalHost final : public Host {
   }
 
   uint64_t nowMicros() override { return monotonicMicros() - startMicros; }
+  DateTime dateTime() override { return systemDateTime(); }
 
   void sleepMicros(uint64_t micros) override {
     presentNow();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/host.h"
 
@@ -372,6 +373,16 @@ void waitTickChange() {
 void sleepMicros(uint32_t micros) {
   if (theHost) theHost->sleepMicros(micros);
   machine().clockRead = true;
+}
+
+DateTime dateTime() { return theHost ? theHost->dateTime() : systemDateTime(); }
+
+DateTime systemDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 // ---- Speaker --------------------------------------------------------------------------

@@ -127,6 +127,15 @@ void waitTickChange();
 // Sleeps about `micros` microseconds (busy delays of the system become these).
 void sleepMicros(uint32_t micros);
 
+// The date and time of day (DOS functions 2Ah/2Ch), local time, from the host.
+struct DateTime {
+  int year, month, day;      // month 1-12
+  int hour, minute, second;  // 24-hour
+};
+DateTime dateTime();
+// The system's local date and time: what the terminal host reports.
+DateTime systemDateTime();
+
 // ---- Speaker ------------------------------------------------------------------------
 
 struct Note { int hertz; int ticks; };

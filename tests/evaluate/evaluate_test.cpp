@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/dates.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -143,6 +144,16 @@ TEST(Evaluate, TodayIsTheDayNumberOfTheSystemDate) {
       {"2*@TODAY", true, 2 * today},
       {"(@TODAY)", true, today},
   });
+}
+
+TEST(Evaluate, TodayComesFromTheMachinesDate) {
+  headless::start();
+  headless::setDateTime({1991, 3, 7, 23, 59, 0});
+  const double day = console::dayNumber("03-07-1991");
+  expectCases({{"@TODAY", true, day}, {"@TODAY-1", true, day - 1}});
+  headless::setDateTime({1991, 3, 8, 0, 0, 1});  // read anew for every text
+  expectCases({{"@TODAY", true, day + 1}});
+  headless::stop();
 }
 
 }  // namespace

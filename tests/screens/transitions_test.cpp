@@ -159,6 +159,7 @@ class StepRecorder : public vpc::Host {
   ~StepRecorder() override { vpc::installHost(inner_); }
 
   void poll(Since since) override { inner_->poll(since); }
+  vpc::DateTime dateTime() override { return inner_->dateTime(); }
   void waitForKey() override { inner_->waitForKey(); }
   uint64_t nowMicros() override { return inner_->nowMicros(); }
   void sleepMicros(uint64_t micros) override {
