@@ -1,0 +1,87 @@
+// The editor on the headless host: a text of N lines, the window placed by the text
+// cursor, keys handed in one by one as the callers do, the text and screen read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/video.h"
+#include "editor/textedit.h"
+#include "platform/headless.h"
+#include "platform/vpc.h"
+
+namespace edtest {
+
+using textedit::TextEditState;
+using textedit::TextLines;
+
+inline const std::string kEnter = "\r", kBackspace = "\b", kTab = "\t";
+inline std::string ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
+inline const std::string kUp = ext(72), kDown = ext(80), kLeft = ext(75), kRight = ext(77),
+                         kHome = ext(71), kEnd = ext(79), kPgDn = ext(81), kDel = ext(83),
+                         kIns = ext(82), kShiftTab = ext(15), kCtrlLeft = ext(115),
+                         kCtrlRight = ext(116), kF1 = ext(59);
+
+// Each character of text as its own key.
+inline std::vector<std::string> typed(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+class Editor : public ::testing::Test {
+ protected:
+  TextLines text;
+  TextEditState st;
+  std::string pending;
+  int16_t phase = 1;
+
+  void SetUp() override {
+    headless::Options options;
+    options.idlePollLimit = 1 << 30;  // keys come through pendingKey, not the script
+    headless::start(options);
+    console::resetVideoState();
+  }
+  void TearDown() override { headless::stop(); }
+
+  // lines become elements 1.. of a table of n lines; an unframed window at (1,1).
+  void open(const std::vector<std::string>& lines, int16_t margin, int n = 0,
+            int16_t insert = -1, int row = 1, int col = 1, int16_t framed = 0) {
+    text.assign(size_t(std::max<int>(n, int(lines.size())) + 1), std::string());
+    for (size_t i = 0; i < lines.size(); ++i) text[i + 1] = lines[i];
+    st = TextEditState{};
+    st.rows = 10;
+    st.columns = 60;
+    st.rightMargin = margin;
+    st.tabWidth = 4;
+    st.textAttr = 7;
+    st.framed = framed;
+    st.insertMode = insert;
+    vpc::setCursor(0, row - 1, col - 1);
+    phase = 1;
+    pending.clear();
+    textedit::editText(text, pending, phase, st);
+  }
+  void at(int16_t line, int16_t column) {
+    st.cursorLine = line;
+    st.cursorColumn = column;
+  }
+  void press(const std::string& key) {
+    pending = key;
+    textedit::editText(text, pending, phase, st);
+  }
+  void press(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) press(k);
+  }
+  // Lines 1 .. the last non-empty one.
+  std::vector<std::string> lines() const {
+    size_t last = text.size() - 1;
+    while (last >= 1 && text[last].empty()) --last;
+    return std::vector<std::string>(text.begin() + 1, text.begin() + long(last) + 1);
+  }
+};
+
+}  // namespace edtest
