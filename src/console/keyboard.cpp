@@ -23,11 +23,7 @@ int16_t readKey() { return keyCode(vpc::readKey()); }
 
 int16_t getKey() { return vpc::keyStatus() ? readKey() : 0; }
 
-std::string keyText(int16_t code) {
-  if (code > 0) return std::string(1, char(code));
-  if (code < 0) return std::string{'\0', char(uint8_t(-code))};
-  return {};
-}
+std::string keyText(int16_t code) { return code == 0 ? std::string() : keyBytes(code); }
 
 std::string getKeyText() { return keyText(getKey()); }
 

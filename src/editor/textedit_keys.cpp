@@ -15,13 +15,6 @@ namespace {
 
 constexpr int32_t kLowTextSpace = 1280;
 
-// Scan codes of the extended keys the editor acts on.
-enum Scan : uint8_t {
-  kF1 = 59, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-  kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kShiftTab = 15, kCtrlLeft = 115,
-  kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132,
-};
-
 TextEditState& st() { return *ed.st; }
 const std::string& cursorText() { return line(st().cursorLine); }
 void changed() { st().textChanged = -1; }
@@ -360,9 +353,9 @@ void actOnCharacter(uint8_t code) {
     typeCharacter(char(code));
   } else {
     switch (code) {
-      case 8: backspace(); break;
-      case 9: tab(); break;
-      case 13: enter(); break;
+      case console::kKeyBackspace: backspace(); break;
+      case console::kKeyTab: tab(); break;
+      case console::kKeyEnter: enter(); break;
       case 14: insertEmptyLine(); break;
       case 16: ed.lowestTyped = 0; ed.trimPending = true; break;
       case 25: deleteCursorLine(); break;
@@ -378,34 +371,34 @@ void actOnCharacter(uint8_t code) {
 void actOnExtended(uint8_t scan) {
   TextEditState& s = st();
   switch (scan) {
-    case kF1: showHelp(); break;
-    case kUp: s.cursorLine = int16_t(s.cursorLine - repeatCount(console::kKeyUp)); scrollUp(); break;
-    case kDown: s.cursorLine = int16_t(s.cursorLine + repeatCount(console::kKeyDown)); scrollDown(); break;
-    case kLeft: left(); break;
-    case kRight: right(); break;
-    case kCtrlLeft: wordLeft(); adjustView(); break;
-    case kCtrlRight: wordRight(); adjustView(); break;
-    case kHome: home(); break;
-    case kEnd:
+    case console::kScanF1: showHelp(); break;
+    case console::kScanUp: s.cursorLine = int16_t(s.cursorLine - repeatCount(console::kKeyUp)); scrollUp(); break;
+    case console::kScanDown: s.cursorLine = int16_t(s.cursorLine + repeatCount(console::kKeyDown)); scrollDown(); break;
+    case console::kScanLeft: left(); break;
+    case console::kScanRight: right(); break;
+    case console::kScanCtrlLeft: wordLeft(); adjustView(); break;
+    case console::kScanCtrlRight: wordRight(); adjustView(); break;
+    case console::kScanHome: home(); break;
+    case console::kScanEnd:
       s.cursorColumn = int16_t(std::min<int>(len(cursorText()) + sentenceGap(cursorText()) + 1,
                                              kMaxColumn));
       adjustView();
       break;
-    case kCtrlHome: s.cursorLine = s.viewLine; break;
-    case kCtrlEnd: s.cursorLine = int16_t(s.viewLine + s.rows - 1); break;
-    case kPgUp: pageUp(); break;
-    case kPgDn: pageDown(); break;
-    case kCtrlPgUp:
+    case console::kScanCtrlHome: s.cursorLine = s.viewLine; break;
+    case console::kScanCtrlEnd: s.cursorLine = int16_t(s.viewLine + s.rows - 1); break;
+    case console::kScanPgUp: pageUp(); break;
+    case console::kScanPgDn: pageDown(); break;
+    case console::kScanCtrlPgUp:
       s.cursorColumn = s.cursorLine = s.viewLine = s.viewColumn = 1;
       ed.fullRepaint = true;
       break;
-    case kCtrlPgDn: lastPage(); break;
-    case kIns:
+    case console::kScanCtrlPgDn: lastPage(); break;
+    case console::kScanIns:
       ed.insertMode = ed.insertMode < 0 ? int16_t(1) : int16_t(-1);
       setCursorShape();
       break;
-    case kDel: deleteKey(); break;
-    case kShiftTab: shiftTab(); break;
+    case console::kScanDel: deleteKey(); break;
+    case console::kScanShiftTab: shiftTab(); break;
     default: s.keyNotHandled = -1; break;  // the editor's own codes among them
   }
 }

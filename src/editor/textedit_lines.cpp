@@ -4,12 +4,16 @@
 
 #include "console/timing.h"
 #include "editor/textedit_internal.h"
+#include "platform/vpc.h"
 
 namespace textedit {
 
 Editor ed;
 
 namespace {
+
+// A new machine finds no editor open.
+const vpc::ResetHook resetEditor([] { ed = Editor{}; });
 
 // The text space: one pool for every line, each line also costing a small descriptor,
 // as the strings of the original took their space. Free space below 1280 bytes is short.

@@ -19,11 +19,14 @@ using textedit::TextEditState;
 using textedit::TextLines;
 
 inline const std::string kEnter = "\r", kBackspace = "\b", kTab = "\t";
-inline std::string ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
-inline const std::string kUp = ext(72), kDown = ext(80), kLeft = ext(75), kRight = ext(77),
-                         kHome = ext(71), kEnd = ext(79), kPgDn = ext(81), kDel = ext(83),
-                         kIns = ext(82), kShiftTab = ext(15), kCtrlLeft = ext(115),
-                         kCtrlRight = ext(116), kF1 = ext(59);
+using console::keyBytes;
+inline const std::string kUp = keyBytes(console::kKeyUp), kDown = keyBytes(console::kKeyDown),
+                         kLeft = keyBytes(console::kKeyLeft), kRight = keyBytes(console::kKeyRight),
+                         kHome = keyBytes(console::kKeyHome), kEnd = keyBytes(console::kKeyEnd),
+                         kPgDn = keyBytes(console::kKeyPgDn), kDel = keyBytes(console::kKeyDel),
+                         kIns = keyBytes(console::kKeyIns), kShiftTab = keyBytes(console::kKeyShiftTab),
+                         kCtrlLeft = keyBytes(console::kKeyCtrlLeft),
+                         kCtrlRight = keyBytes(console::kKeyCtrlRight);
 
 // Each character of text as its own key.
 inline std::vector<std::string> typed(const std::string& text) {
@@ -43,7 +46,6 @@ class Editor : public ::testing::Test {
     headless::Options options;
     options.idlePollLimit = 1 << 30;  // keys come through pendingKey, not the script
     headless::start(options);
-    console::resetVideoState();
   }
   void TearDown() override { headless::stop(); }
 

@@ -170,11 +170,11 @@ TEST_F(Editor, PageDownNearTheEndShowsTheLastPage) {
 TEST_F(Editor, UpTwiceQuicklyMovesTwoLinesAndStopsAtLineOne) {
   open({"a", "b", "c", "d"}, 0, 10);
   at(4, 1);
-  console::stuffKeys(ext(72));
+  console::stuffKeys(kUp);
   press(kUp);
   EXPECT_EQ(st.cursorLine, 2);
   EXPECT_EQ(console::peekKey(), 0) << "the waiting Up was taken";
-  console::stuffKeys(ext(72));
+  console::stuffKeys(kUp);
   press(kUp);
   EXPECT_EQ(st.cursorLine, 1);
 }
