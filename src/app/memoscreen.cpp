@@ -32,6 +32,7 @@ namespace {
 constexpr int kMemoLines = 200;
 constexpr int16_t kKeyBarRow = 24, kMessageRow = 25;
 constexpr size_t kNameWidth = 40;
+constexpr int16_t kMarginWidth = 6;  // room to type a number too large, and be told
 
 const std::string kEscape = console::keyText(console::kKeyEscape);
 const std::string kF2 = console::keyText(console::kKeyF2);
@@ -206,8 +207,8 @@ void exitOptions(Memo& memo) {
 
 // ---- The margin dialogue ---------------------------------------------------------------
 
-// A whole number 0-255 typed into a field of `width` cells at (row, col); false when the
-// user gave up with Escape.
+// A whole number 0-255 typed into a field of `width` cells at (row, col), asked again
+// until one is typed; false when the user gave up with Escape.
 bool readMargin(int16_t row, int16_t col, int16_t width, int16_t& margin) {
   for (;;) {
     std::string field(size_t(width), ' ');
@@ -216,7 +217,7 @@ bool readMargin(int16_t row, int16_t col, int16_t width, int16_t& margin) {
     if (mode == console::kKeyEscape) return false;
     const std::string typed = trimmed(field);
     if (!typed.empty() && typed.size() <= 3 &&
-        typed.find_first_not_of("0123456789") == std::string::npos) {
+        typed.find_first_not_of("0123456789") == std::string::npos && std::stoi(typed) <= 255) {
       margin = int16_t(std::stoi(typed));
       return true;
     }
@@ -237,7 +238,7 @@ void marginDialogue(Memo& memo) {
     vpc::setCursor(0, kMessageRow - 1, 0);
     console::printAt(std::string(80, ' '), kMessageRow, 1, 255);
     console::printAt("Enter new right margin: ", kMessageRow, 1, 255);
-    if (readMargin(kMessageRow, 24, 3, memo.st.rightMargin)) memo.phase = 2;
+    if (readMargin(kMessageRow, 24, kMarginWidth, memo.st.rightMargin)) memo.phase = 2;
   } else {
     for (int16_t key = 0; key != console::kKeyEnter;) {
       console::marginKeysBar(0);
@@ -245,7 +246,7 @@ void marginDialogue(Memo& memo) {
       if (key == console::kKeyEscape) {
         console::marginPromptBar(0);
         vpc::setCursor(0, kKeyBarRow - 1, 30);
-        if (readMargin(kKeyBarRow, 31, 3, memo.st.rightMargin)) memo.phase = 2;
+        if (readMargin(kKeyBarRow, 31, kMarginWidth, memo.st.rightMargin)) memo.phase = 2;
         break;
       }
       if (key == console::kKeyLeft || key == console::kKeyRight) {
