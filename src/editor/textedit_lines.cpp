@@ -37,6 +37,8 @@ void setLine(int16_t n, std::string text) {
   if (n < 1 || n > lineCount()) return;
   std::string& target = (*ed.text)[size_t(n)];
   ed.textBytes += int32_t(text.size()) - int32_t(target.size());
+  // Lines past lastLine stay empty: text written there (blanks padded by a join) extends it.
+  if (!text.empty() && n > ed.st->lastLine) ed.st->lastLine = n;
   target = std::move(text);
 }
 
