@@ -201,19 +201,34 @@ void clampCursor() {
   adjustView();
 }
 
+namespace {
+
+using ScrollFn = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t);
+
+// Moves the text area's contents by n (rows or columns, the area being `extent` of them)
+// and draws what came into view; a jump past the whole area, or one made while a repaint
+// is pending anyway, repaints instead.
+template <typename Draw>
+void scrollArea(int n, int extent, ScrollFn move, Draw drawExposed) {
+  if (n >= extent || ed.fullRepaint) {
+    ed.fullRepaint = true;
+    return;
+  }
+  const TextEditState& s = *ed.st;
+  move(s.screenTop, s.screenLeft, int16_t(s.screenTop + s.rows - 1),
+       int16_t(s.screenLeft + s.columns - 1), int16_t(n), 0);
+  drawExposed();
+}
+
+}  // namespace
+
 void scrollDown() {
   TextEditState& s = *ed.st;
   s.cursorLine = std::min<int16_t>(s.cursorLine, std::max<int16_t>(lineCount(), 1));
   const int n = s.cursorLine - s.viewLine - s.rows + 1;
   if (n < 1) return;
   s.viewLine = int16_t(s.viewLine + n);
-  if (n >= s.rows || ed.fullRepaint) {
-    ed.fullRepaint = true;
-    return;
-  }
-  console::scrollWindowUp(s.screenTop, s.screenLeft, int16_t(s.screenTop + s.rows - 1),
-                          int16_t(s.screenLeft + s.columns - 1), int16_t(n), 0);
-  drawRows(s.rows - n, n, kCharsOnly);
+  scrollArea(n, s.rows, console::scrollWindowUp, [&] { drawRows(s.rows - n, n, kCharsOnly); });
 }
 
 void scrollUp() {
@@ -222,13 +237,7 @@ void scrollUp() {
   const int n = s.viewLine - s.cursorLine;
   if (n < 1) return;
   s.viewLine = int16_t(s.viewLine - n);
-  if (n >= s.rows || ed.fullRepaint) {
-    ed.fullRepaint = true;
-    return;
-  }
-  console::scrollWindowDown(s.screenTop, s.screenLeft, int16_t(s.screenTop + s.rows - 1),
-                            int16_t(s.screenLeft + s.columns - 1), int16_t(n), 0);
-  drawRows(0, n, kCharsOnly);
+  scrollArea(n, s.rows, console::scrollWindowDown, [&] { drawRows(0, n, kCharsOnly); });
 }
 
 void scrollRight() {
@@ -237,13 +246,7 @@ void scrollRight() {
   const int n = s.cursorColumn - s.viewColumn - s.columns + 1;
   if (n < 1) return;
   s.viewColumn = int16_t(s.viewColumn + n);
-  if (n >= s.columns || ed.fullRepaint) {
-    ed.fullRepaint = true;
-    return;
-  }
-  console::scrollWindowLeft(s.screenTop, s.screenLeft, int16_t(s.screenTop + s.rows - 1),
-                            int16_t(s.screenLeft + s.columns - 1), int16_t(n), 0);
-  drawColumns(s.columns - n, n);
+  scrollArea(n, s.columns, console::scrollWindowLeft, [&] { drawColumns(s.columns - n, n); });
 }
 
 void scrollLeft() {
@@ -252,13 +255,7 @@ void scrollLeft() {
   const int n = s.viewColumn - s.cursorColumn;
   if (n < 1) return;
   s.viewColumn = int16_t(s.viewColumn - n);
-  if (n >= s.columns || ed.fullRepaint) {
-    ed.fullRepaint = true;
-    return;
-  }
-  console::scrollWindowRight(s.screenTop, s.screenLeft, int16_t(s.screenTop + s.rows - 1),
-                             int16_t(s.screenLeft + s.columns - 1), int16_t(n), 0);
-  drawColumns(0, n);
+  scrollArea(n, s.columns, console::scrollWindowRight, [&] { drawColumns(0, n); });
 }
 
 bool cursorInWindow() {

@@ -49,23 +49,33 @@ class Editor : public ::testing::Test {
   }
   void TearDown() override { headless::stop(); }
 
-  // lines become elements 1.. of a table of n lines; an unframed window at (1,1).
-  void open(const std::vector<std::string>& lines, int16_t margin, int n = 0,
-            int16_t insert = -1, int row = 1, int col = 1, int16_t framed = 0) {
+  // lines become elements 1.. of a table of n lines; the window's corner at (row, col).
+  void openWith(const std::vector<std::string>& lines, int n, const TextEditState& setup,
+                int row, int col) {
     text.assign(size_t(std::max<int>(n, int(lines.size())) + 1), std::string());
     for (size_t i = 0; i < lines.size(); ++i) text[i + 1] = lines[i];
-    st = TextEditState{};
-    st.rows = 10;
-    st.columns = 60;
-    st.rightMargin = margin;
-    st.tabWidth = 4;
-    st.textAttr = 7;
-    st.framed = framed;
-    st.insertMode = insert;
+    st = setup;
     vpc::setCursor(0, row - 1, col - 1);
     phase = 1;
     pending.clear();
     textedit::editText(text, pending, phase, st);
+  }
+  static TextEditState window(int16_t rows, int16_t columns, int16_t margin, int16_t attr,
+                              int16_t framed, int16_t insert) {
+    TextEditState setup;
+    setup.rows = rows;
+    setup.columns = columns;
+    setup.rightMargin = margin;
+    setup.tabWidth = 4;
+    setup.textAttr = attr;
+    setup.framed = framed;
+    setup.insertMode = insert;
+    return setup;
+  }
+  // An unframed window of 10 x 60 at (1, 1).
+  void open(const std::vector<std::string>& lines, int16_t margin, int n = 0,
+            int16_t insert = -1) {
+    openWith(lines, n, window(10, 60, margin, 7, 0, insert), 1, 1);
   }
   void at(int16_t line, int16_t column) {
     st.cursorLine = line;

@@ -53,18 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, Opening, ::testing::ValuesIn(kOpenCases));
 class Framed : public Editor {
  protected:
   void openMemo(const std::vector<std::string>& lines, int n = 200, int16_t margin = 60) {
-    text.assign(size_t(n) + 1, std::string());
-    for (size_t i = 0; i < lines.size(); ++i) text[i + 1] = lines[i];
-    st = TextEditState{};
-    st.rows = 17;
-    st.columns = 80;
-    st.rightMargin = margin;
-    st.tabWidth = 4;
-    st.textAttr = 0x17;
-    st.framed = -1;
-    vpc::setCursor(0, 3, 0);
-    phase = 1;
-    textedit::editText(text, pending, phase, st);
+    openWith(lines, n, window(17, 80, margin, 0x17, -1, 0), 4, 1);
   }
 };
 
