@@ -298,6 +298,9 @@ void clearRefusal(Memo& memo, const console::SavedBlock& bottomRow) {
 }  // namespace
 
 void memoScreen() {
+  // The screens around the memo run with the text cursor as they left it (hidden).
+  uint8_t shapeStart = 0, shapeEnd = 0;
+  vpc::getCursorShape(shapeStart, shapeEnd);
   Memo memo;
   openMemo(memo);
   const console::SavedBlock bottomRow(kMessageRow, 1, kMessageRow, 80);
@@ -321,6 +324,7 @@ void memoScreen() {
     }
     if (memo.pendingKey == kEscape) exitOptions(memo);
   }
+  vpc::setCursorShape(shapeStart, shapeEnd);
 }
 
 }  // namespace corvalin
