@@ -93,8 +93,7 @@ int runCorvalin(int argc, char** argv) {
   for (int16_t choice = chooseMenuItem(); choice != kMenuItems; choice = chooseMenuItem()) {
     runMenuItem(choice);
     if (callRequested) callScreen();
-    // The memo screen is not built yet: its request is dropped here.
-    if (memoRequested) memoRequested = 0;
+    if (memoRequested) memoScreen();
   }
   shutDown();
   return 0;

@@ -15,6 +15,8 @@ void deleteRecords();
 // After an item that set callRequested: dials currentRecord (unless memoOnly), then offers
 // logging the call, a memo, or the main menu.
 void callScreen();
+// After a screen that set memoRequested: the memo editor with its save and print options.
+void memoScreen();
 // Main-menu item 5: prints corv.log on LPT1.
 void printCallLog();
 

@@ -23,6 +23,12 @@ int16_t readKey() { return keyCode(vpc::readKey()); }
 
 int16_t getKey() { return vpc::keyStatus() ? readKey() : 0; }
 
+std::string keyText(int16_t code) { return code == 0 ? std::string() : keyBytes(code); }
+
+std::string getKeyText() { return keyText(getKey()); }
+
+std::string readKeyText() { return keyText(readKey()); }
+
 int16_t shiftDown() {
   return (vpc::shiftFlags() & (vpc::kLeftShift | vpc::kRightShift)) ? -1 : 0;
 }

@@ -15,6 +15,11 @@ int16_t peekKey();
 int16_t readKey();
 // Takes the next key without waiting; 0 when none waits. The system polls with this.
 int16_t getKey();
+// Keys as texts, as the text editor takes them: empty for no key, the character of an
+// ordinary key, or NUL followed by the scan code of an extended key.
+std::string keyText(int16_t code);
+std::string getKeyText();   // without waiting, like getKey
+std::string readKeyText();  // waits, like readKey
 // -1 while either Shift key is held (as of the key last read), else 0.
 int16_t shiftDown();
 // Replaces the buffer's contents with the keys of `text`: each byte c is the key c,

@@ -101,6 +101,10 @@ TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
     EXPECT_EQ(corvalin::callRequested, 0);
   });
   headless::extended(console::kScanF4);  // F4 asks for a memo, which the loop takes up
+  headless::call([] { EXPECT_TRUE(rowHas(2, "Corvalin Editor")); });
+  headless::key(console::kKeyEscape);  // the memo's options: Exit
+  for (int i = 0; i < 3; ++i) headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);
   expectMenu(1);
   headless::call([] { EXPECT_EQ(corvalin::memoRequested, 0); });
   headless::key(console::kKeyEnter);

@@ -84,6 +84,7 @@ class Visit : public ::testing::Test {
     corvalin::setField(c.dialWait, "  1");
     corvalin::setField(c.modemSetup, "ATZ");
     corvalin::setField(c.memoHeading, "N");
+    corvalin::setField(c.rightMargin, "40");
     std::ofstream(dir / "corv.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(&c), sizeof c);
   }
@@ -147,6 +148,47 @@ TEST_F(Visit, ViewDialLogPrintAndLeave) {
   EXPECT_EQ(tmux({"display-message", "-p", "-t", "main", "#{alternate_on}#{cursor_flag}"}), "01\n");
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_NE(entry.path().filename().string().rfind("LCK..", 0), 0u) << "lock left behind";
+}
+
+// After the call is logged, a memo is written in the editor, word-wrapped at the
+// configured margin, and saved under the name typed.
+TEST_F(Visit, LogCallWriteMemoAndSaveIt) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(shows("Ada Lovelace")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(shows("Corvalin Record Viewing")) << screen();
+  keys({"F2"});
+  ASSERT_TRUE(shows("F3-Log Call")) << screen();
+  keys({"F3"});
+  EXPECT_TRUE(waitFor([&] { return count(fileText(dir / "corv.log"), "\r\n") == 3; }));
+  keys({"F4"});
+  ASSERT_TRUE(shows("Corvalin Editor")) << screen();
+  // A person types slower than a paste: a few keys at a time, each seen on the screen.
+  for (const std::string text : {"Asked about ", "the engine ", "plans; she will", " call back on ",
+                                 "Friday with ", "the notes."}) {
+    keys({"-l", text});
+    const size_t from = text.find_first_not_of(' '), to = text.find_last_not_of(' ');
+    ASSERT_TRUE(shows(text.substr(from, to - from + 1))) << screen();
+  }
+  keys({"Escape"});
+  ASSERT_TRUE(shows("Memo Exit")) << screen();
+  keys({"Enter"});  // Save
+  ASSERT_TRUE(shows("Enter PATH/FILENAME to save to:")) << screen();
+  keys({"-l", "call.txt"});
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "CALL.TXT"); })) << screen();
+  EXPECT_EQ(fileText(dir / "CALL.TXT"),
+            "Asked about the engine plans; she will\r\ncall back on Friday with the notes.\r\n");
+  keys({"Escape"});
+  ASSERT_TRUE(shows("Memo Exit")) << screen();
+  keys({"Down", "Down", "Down", "Enter"});  // Exit
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
 }
 
 // A key the program answers with a change drawn only after another poll (the deletion
