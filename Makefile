@@ -1,34 +1,42 @@
-# Corvalin: build, run and test.
+# Corvalin: build, run, test, install and package.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
 FUZZ_SECONDS ?= 20
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build run test deps unit asan fuzz bench clean
+# Settings of a new build folder; scripts/configure.sh keeps an existing folder's own
+# unless a target needs one of them changed.
+CONFIG := CMAKE_BUILD_TYPE=RelWithDebInfo CMAKE_INSTALL_PREFIX=$(PREFIX)
+
+.PHONY: all build run test deps unit asan fuzz bench install uninstall deb clean
 
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh test
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: $(BUILD)/build.ninja
+build:
+	@scripts/configure.sh $(BUILD) "" "$(CONFIG)"
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+# The program alone needs none of the test tools, so a new build folder leaves them out.
+run:
+	@scripts/deps.sh program
+	@scripts/configure.sh $(BUILD) "" "$(CONFIG) CORVALIN_PROGRAM_ONLY=ON"
+	cmake --build $(BUILD) -j $(JOBS)
 	@mkdir -p run
 	cd run && ../$(BUILD)/corvalin $(ARGS)
 
-unit: build
+unit:
+	@scripts/configure.sh $(BUILD) "CORVALIN_PROGRAM_ONLY=OFF" "$(CONFIG)"
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(ASAN)/build.ninja:
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVALIN_SANITIZE=ON
-
-asan: $(ASAN)/build.ninja
+asan:
+	@scripts/configure.sh $(ASAN) "" "CMAKE_BUILD_TYPE=Debug CORVALIN_SANITIZE=ON"
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -37,13 +45,28 @@ asan: $(ASAN)/build.ninja
 fuzz:
 	@scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
+# Every suite, the fuzz runs and the package checks, ending in one line of counts.
 test: deps
-	$(MAKE) unit
-	$(MAKE) asan
-	$(MAKE) fuzz
+	@scripts/test.sh
 
 bench: deps build
 	@scripts/bench.sh $(BUILD)
 
+# The data folder is compiled in, so a new PREFIX configures the build folder again.
+install:
+	@scripts/configure.sh $(BUILD) "CMAKE_INSTALL_PREFIX=$(PREFIX)" "$(CONFIG) CORVALIN_PROGRAM_ONLY=ON"
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The paths cmake/install.cmake installs.
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/corvalin" "$(DESTDIR)$(PREFIX)/share/man/man1/corvalin.1"
+	rm -rf "$(DESTDIR)$(PREFIX)/share/corvalin" "$(DESTDIR)$(PREFIX)/share/doc/corvalin"
+
+# corvalin_<version>_<arch>.deb here, for `apt install ./corvalin_*.deb`.
+deb:
+	@scripts/deps.sh deb
+	@scripts/deb.sh .
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) corvalin_*.deb

@@ -1,3 +1,6 @@
 # The end-to-end visit runs the built program under tmux, so it must be built first. Test
 # targets are defined after this file is read, hence the deferred call.
+if(CORVALIN_PROGRAM_ONLY)
+  return()  # test pieces only
+endif()
 cmake_language(DEFER CALL add_dependencies test_e2e corvalin)

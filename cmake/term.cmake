@@ -1,5 +1,8 @@
 # corvalin_pattern: the terminal host with a test pattern instead of the application, for
 # the terminal tests and the idle benchmark.
+if(CORVALIN_PROGRAM_ONLY)
+  return()  # test pieces only
+endif()
 add_executable(corvalin_pattern ${CMAKE_SOURCE_DIR}/tests/terminal/pattern/main.cpp)
 target_link_libraries(corvalin_pattern PRIVATE corvalin_core)
 

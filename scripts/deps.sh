@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages one kind of work needs, when missing:
+#   deps.sh program   building the program (make run, make install)
+#   deps.sh deb       that and the Debian packaging tools (make deb)
+#   deps.sh test      all of that and the test tools (make test)
 # As root it runs apt-get; otherwise it prints the command and fails.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term)
+program=(cmake ninja-build g++ pkg-config libncurses-dev)
+deb=(debhelper dpkg-dev fakeroot lintian)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term)
+case ${1:-test} in
+  program) packages=("${program[@]}") ;;
+  deb) packages=("${program[@]}" "${deb[@]}") ;;
+  test) packages=("${program[@]}" "${deb[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 program|deb|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,33 +1,31 @@
-// The corvalin executable: the application on the terminal host.
+// The corvalin executable: the command line, then the application on the terminal host.
 #include <cstdio>
-#include <cstring>
 
+#include "app/commandline.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: corvalin [/B]\n"
-    "A full-screen telephone and address directory for the terminal.\n"
-    "It keeps its files (corv.dir, corv.cfg, corv.log) in the current directory.\n"
-    "\n"
-    "  /B          monochrome colours (any letter case, anywhere on the line)\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
+  corvalin::CommandLine line = corvalin::parseCommandLine(argc, argv);
+  switch (line.action) {
+    case corvalin::CommandAction::Help:
+      std::fputs(corvalin::helpText().c_str(), stdout);
       return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    case corvalin::CommandAction::Version:
       std::printf("corvalin %s\n", CORVALIN_VERSION);
       return 0;
+    case corvalin::CommandAction::BadUsage:
+      std::fprintf(stderr, "corvalin: %s\n%s", line.problem.c_str(), corvalin::usageText().c_str());
+      return 2;
+    case corvalin::CommandAction::Run:
+      break;
+  }
+  if (line.folder) {
+    if (const auto problem = corvalin::enterFolder(*line.folder)) {
+      std::fprintf(stderr, "corvalin: %s\n", problem->c_str());
+      return 1;
     }
   }
-  return vpc::runOnTerminal(argc, argv, corvalin::runCorvalin);
+  return vpc::runOnTerminal(static_cast<int>(line.programArgs.size()) - 1, line.programArgs.data(),
+                            corvalin::runCorvalin);
 }

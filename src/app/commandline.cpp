@@ -1,0 +1,111 @@
+#include "app/commandline.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace corvalin {
+
+namespace {
+
+constexpr std::string_view kDirOption = "--dir";
+
+CommandLine badUsage(std::string problem) {
+  CommandLine line;
+  line.action = CommandAction::BadUsage;
+  line.problem = std::move(problem);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  line.programArgs.push_back(argc > 0 ? argv[0] : const_cast<char*>("corvalin"));
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (optionsEnded || arg.empty() || arg[0] != '-') {
+      line.programArgs.push_back(argv[i]);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      line.action = CommandAction::Help;
+      return line;
+    } else if (arg == "-V" || arg == "--version") {
+      line.action = CommandAction::Version;
+      return line;
+    } else if (arg == kDirOption) {
+      if (i + 1 == argc) return badUsage("option '--dir' needs a folder");
+      line.folder = argv[++i];
+    } else if (arg.starts_with("--dir=")) {
+      line.folder = std::string(arg.substr(kDirOption.size() + 1));
+    } else {
+      return badUsage("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  line.programArgs.push_back(nullptr);
+  return line;
+}
+
+std::string usageText() {
+  return "Usage: corvalin [--dir DIR] [/B]\n"
+         "       corvalin --help | --version\n"
+         "Try 'corvalin --help' for more information.\n";
+}
+
+std::string helpText() {
+  return std::string(
+             "Usage: corvalin [--dir DIR] [/B]\n"
+             "A full-screen telephone and address directory for the terminal.\n"
+             "\n"
+             "Options:\n"
+             "  /B             monochrome colours (any letter case, anywhere on the line)\n"
+             "  --dir DIR      run in folder DIR instead of the current folder\n"
+             "  -h, --help     show this text and exit\n"
+             "  -V, --version  show the version and exit\n"
+             "\n"
+             "To leave, choose the last item of the main menu, \"Exit This Program\".\n"
+             "\n"
+             "Files: the contacts (corv.dir), the settings (corv.cfg), the call log\n"
+             "(corv.log) and the memos live in the current folder, or in DIR. The form\n"
+             "files (corv.KSL, corv.Frm, configur.KSL, configur.Frm) are looked for there,\n"
+             "then beside the program, then in the data folder:\n  ") +
+         CORVALIN_DATA_DIR +
+         "\n"
+         "\n"
+         "Environment:\n"
+         "  CORVALIN_LPT1, CORVALIN_LPT2, CORVALIN_LPT3\n"
+         "                 the printers: a file or device path, or |command, for example\n"
+         "                 CORVALIN_LPT1='|lp'; a port not set is not ready\n"
+         "  CORVALIN_COM1, CORVALIN_COM2\n"
+         "                 the modem's serial devices (default /dev/ttyS0, /dev/ttyS1)\n"
+         "  CORVALIN_LOCK_DIR\n"
+         "                 the folder of the serial port lock files (default /var/lock)\n"
+         "  CORVALIN_DATA_DIR\n"
+         "                 the data folder of the form files, in place of the one above\n"
+         "  CORVALIN_SOUND=off\n"
+         "                 silences the speaker (otherwise a tune rings the bell)\n"
+         "  NO_COLOR       set and not empty: the monochrome display\n"
+         "\n"
+         "Exit status: 0 when left through the menu, 1 when a folder or data file cannot\n"
+         "be used, 2 for a bad command line or a terminal that cannot show the screen.\n"
+         "See corvalin(1) for the keys of each screen and the file formats.\n";
+}
+
+std::optional<std::string> enterFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0)
+    return "cannot use folder '" + folder + "': " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "'" + folder + "' is not a folder";
+  if (::chdir(folder.c_str()) != 0)
+    return "cannot enter folder '" + folder + "': " + std::strerror(errno);
+  return std::nullopt;
+}
+
+}  // namespace corvalin

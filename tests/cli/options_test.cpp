@@ -1,0 +1,154 @@
+// The command line of the built program: what each option prints, on which stream, and
+// with which exit code.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/commandline.h"
+#include "app/state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = std::string(CORVALIN_BINARY_DIR) + "/corvalin";
+
+struct Outcome {
+  std::string out, err;
+  int code = -1;
+};
+
+std::string drain(int fd) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  ::close(fd);
+  return text;
+}
+
+// Runs the program with standard input from /dev/null and both output streams kept.
+Outcome runProgram(const std::vector<std::string>& args) {
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Outcome o;
+  o.out = drain(out[0]);  // the outputs are a few lines, far below a pipe's buffer
+  o.err = drain(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+enum class Stream { Out, Err };
+
+struct OptionCase {
+  std::vector<std::string> args;
+  Stream stream;
+  int code;
+  std::string says;  // a part of what the stream shows
+};
+
+// Starting the full-screen program with output into a pipe is refused with this line,
+// which tells a run apart from an option that printed something.
+const std::string kRan = "standard output is not a terminal";
+
+TEST(Options, EachOptionItsStreamAndExitCode) {
+  const std::string folder = fs::temp_directory_path().string();
+  const std::vector<OptionCase> cases = {
+      {{"-h"}, Stream::Out, 0, "Usage: corvalin [--dir DIR] [/B]"},
+      {{"--help"}, Stream::Out, 0, "Usage: corvalin [--dir DIR] [/B]"},
+      {{"-V"}, Stream::Out, 0, "corvalin " CORVALIN_VERSION "\n"},
+      {{"--version"}, Stream::Out, 0, "corvalin " CORVALIN_VERSION "\n"},
+      {{"/B", "--help"}, Stream::Out, 0, "Usage:"},
+      {{"--help", "--bogus"}, Stream::Out, 0, "Usage:"},
+      {{"--bogus"}, Stream::Err, 2, "corvalin: unknown option '--bogus'\nUsage: corvalin"},
+      {{"--bogus", "--help"}, Stream::Err, 2, "unknown option '--bogus'"},
+      {{"-x"}, Stream::Err, 2, "unknown option '-x'"},
+      {{"-"}, Stream::Err, 2, "unknown option '-'"},
+      {{"-help"}, Stream::Err, 2, "unknown option '-help'"},
+      {{"--dir"}, Stream::Err, 2, "option '--dir' needs a folder"},
+      {{"--dir", "/no/such/folder"}, Stream::Err, 1,
+       "corvalin: cannot use folder '/no/such/folder': No such file or directory\n"},
+      {{"--dir=/no/such/folder"}, Stream::Err, 1, "cannot use folder '/no/such/folder'"},
+      {{"--dir", ""}, Stream::Err, 1, "cannot use folder ''"},
+      {{"--dir", kBinary}, Stream::Err, 1, "corvalin: '" + kBinary + "' is not a folder\n"},
+      {{"--dir", folder}, Stream::Err, 2, kRan},
+      {{"--dir=" + folder, "/b"}, Stream::Err, 2, kRan},
+      {{}, Stream::Err, 2, kRan},
+      {{"/B"}, Stream::Err, 2, kRan},
+      {{"--", "--help"}, Stream::Err, 2, kRan},
+  };
+  for (const OptionCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " '" + a + "'";
+    const Outcome o = runProgram(c.args);
+    const std::string& wanted = c.stream == Stream::Out ? o.out : o.err;
+    const std::string& other = c.stream == Stream::Out ? o.err : o.out;
+    EXPECT_EQ(o.code, c.code) << "corvalin" << shown;
+    EXPECT_NE(wanted.find(c.says), std::string::npos) << "corvalin" << shown << " printed:\n" << wanted;
+    EXPECT_EQ(other, "") << "corvalin" << shown << " wrote on the other stream";
+  }
+}
+
+TEST(Options, HelpTellsHowToLeaveWhereDataLivesAndEveryVariable) {
+  const std::string help = runProgram({"--help"}).out;
+  for (const std::string& part :
+       {"\"Exit This Program\"", "corv.dir", "corv.cfg", "corv.log", "corv.KSL", "configur.Frm",
+        CORVALIN_DATA_DIR, "CORVALIN_LPT1", "CORVALIN_LPT2", "CORVALIN_LPT3", "CORVALIN_COM1",
+        "CORVALIN_COM2", "CORVALIN_LOCK_DIR", "CORVALIN_DATA_DIR", "CORVALIN_SOUND", "NO_COLOR",
+        "corvalin(1)"})
+    EXPECT_NE(help.find(part), std::string::npos) << part << " is missing from:\n" << help;
+  // Fits a terminal of the program's own width.
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
+
+// Option values are not the application's arguments: a folder name holding "/b" leaves
+// the colours alone, while "/b" given beside the options still counts.
+TEST(Options, OnlyPlainArgumentsReachTheMonochromeSwitch) {
+  struct Case {
+    std::vector<std::string> args;
+    bool mono;
+  } cases[] = {
+      {{"--dir", "/home/bob"}, false},
+      {{"--dir=/home/bob"}, false},
+      {{"--dir", "/home/bob", "x/b"}, true},
+      {{"/B", "--dir", "/tmp"}, true},
+      {{"--", "-/b"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> owned{"corvalin"};
+    owned.insert(owned.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    const corvalin::CommandLine line = corvalin::parseCommandLine(int(argv.size()), argv.data());
+    ASSERT_EQ(line.action, corvalin::CommandAction::Run);
+    ASSERT_EQ(line.programArgs.back(), nullptr);
+    const int argc = int(line.programArgs.size()) - 1;
+    std::vector<char*> programArgs = line.programArgs;
+    EXPECT_EQ(corvalin::monochromeSwitch(argc, programArgs.data()), c.mono) << owned[1];
+  }
+}
+
+}  // namespace
