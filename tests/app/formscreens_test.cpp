@@ -7,14 +7,13 @@
 
 #include "app/screens.h"
 #include "app_fixture.h"
+#include "console/keys.h"
 #include "console/video.h"
 #include "platform/vpc.h"
 
 namespace {
 
 using namespace apptest;
-
-constexpr uint8_t kF2 = 0x3C, kF10 = 0x44;
 
 struct FormScreen {
   const char* form;
@@ -50,7 +49,6 @@ class FormScreens : public AppTest, public ::testing::WithParamInterface<FormScr
 
 TEST_P(FormScreens, ShowsUntilF10) {
   const FormScreen& s = GetParam();
-  settle();
   headless::call([&] {
     EXPECT_TRUE(rowHas(2, s.title)) << headless::screenDump();
     EXPECT_EQ(headless::attrAt(s.firstRow, s.firstCol), 0x70);
@@ -63,17 +61,19 @@ TEST_P(FormScreens, ShowsUntilF10) {
     EXPECT_EQ(row, s.firstRow);
     EXPECT_EQ(col, s.firstCol);
   });
-  headless::extended(kF2);  // does nothing yet
-  headless::extended(kF10);
+  headless::extended(console::kScanF2);  // does nothing yet
+  headless::extended(console::kScanF10);
   s.run();
   EXPECT_EQ(headless::stepsLeft(), 0u);
 }
 
 TEST_P(FormScreens, AClickOnTheF10PlaceGoesBack) {
   const FormScreen& s = GetParam();
-  // A button still held as the screen opens, and other places, do nothing.
-  headless::mousePress(1, s.f10Col, 24);
-  idle();
+  // A button still held as the screen opens and dragged onto the place, and other
+  // places, do nothing.
+  headless::mousePress(1, 30, 12);
+  headless::deliver();
+  headless::mouseMove(s.f10Col, 24);
   headless::mouseRelease(1, s.f10Col, 24);
   click(s.f2Col, 24);
   click(s.f10Col - 20, 24);
@@ -87,13 +87,11 @@ TEST_P(FormScreens, AClickOnTheF10PlaceGoesBack) {
 TEST_P(FormScreens, MonochromeSwitchMapsTheColours) {
   const FormScreen& s = GetParam();
   corvalin::monochromeRequested = true;
-  settle();
   headless::call([&] {
     EXPECT_EQ(headless::attrAt(s.firstRow, s.firstCol), console::mapAttribute(0x70, 3));
   });
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   s.run();
-  corvalin::monochromeRequested = false;
 }
 
 TEST_P(FormScreens, MissingOrDamagedFilesEndTheProgram) {
@@ -117,9 +115,8 @@ TEST_P(FormScreens, AScreenOfMoreRowsGivesBack25) {
   std::string library = built(std::string(s.form) + ".KSL");
   library[7 + 2 * 9 + 1] = 43;  // the entry's rows byte
   put(std::string(s.form) + ".KSL", library);
-  settle();
   headless::call([] { EXPECT_EQ(vpc::textRows(), 43); });
-  headless::extended(kF10);
+  headless::extended(console::kScanF10);
   s.run();
   EXPECT_EQ(vpc::textRows(), 25);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/formkeys.h"
+#include "console/builtin_screens.h"
 #include "app/records.h"
 #include "console/datafiles.h"
 #include "console/keyboard.h"
@@ -32,7 +33,7 @@ struct Shipped {
   size_t recordLength;
   int firstRow, firstCol;
   std::vector<Expected> fields;
-  std::vector<corvalin::KeyPlace> keys;  // the places of Parts 1.4 and 1.8
+  std::vector<console::KeyPlace> keys;  // the places of Parts 1.4 and 1.8
 };
 
 const Shipped kShipped[] = {
@@ -43,21 +44,20 @@ const Shipped kShipped[] = {
       {FieldType::Text, 52, 52}, {FieldType::Text, 52, 52}, {FieldType::Text, 52, 52},
       {FieldType::Text, 52, 52}, {FieldType::Text, 52, 52}, {FieldType::Text, 52, 52},
       {FieldType::Text, 52, 52}, {FieldType::Text, 52, 52}},
-     {{console::kKeyF1, 24, 5, 11}, {console::kKeyF2, 24, 17, 35},
-      {console::kKeyF3, 24, 41, 58}, {console::kKeyF10, 24, 64, 76}}},
+     {{24, 5, 11, console::kKeyF1}, {24, 17, 35, console::kKeyF2},
+      {24, 41, 58, console::kKeyF3}, {24, 64, 76, console::kKeyF10}}},
     {"configur", corvalin::kConfigRecordLength, 8, 38,
      {{FieldType::DigitText, 2, 2}, {FieldType::DigitText, 2, 2}, {FieldType::UpperText, 1, 1},
       {FieldType::TwoState, 1, 1, "T/P"}, {FieldType::DigitText, 3, 3}, {FieldType::Text, 15, 15},
       {FieldType::Text, 15, 15}, {FieldType::Text, 15, 15}, {FieldType::TwoState, 1, 1, "Y/N"}},
-     {{console::kKeyF1, 24, 10, 16}, {console::kKeyF2, 24, 26, 51},
-      {console::kKeyF10, 24, 60, 72}}},
+     {{24, 10, 16, console::kKeyF1}, {24, 26, 51, console::kKeyF2},
+      {24, 60, 72, console::kKeyF10}}},
 };
 
 class ShippedForms : public ::testing::TestWithParam<Shipped> {
  protected:
   void SetUp() override {
     headless::start();
-    console::resetVideoState();
     int16_t result = 0;
     console::mouseReset(result);
   }
@@ -110,18 +110,18 @@ TEST_P(ShippedForms, ScreenCarriesTheFieldsAndTheKeyBar) {
     for (int c = table[k].leftCol; c <= table[k].rightCol; ++c)
       EXPECT_EQ(headless::attrAt(table[k].row, c), 0x70) << "field " << k << " column " << c;
 
-  const auto places = corvalin::formKeyPlaces(s.form);
+  const console::KeyBar places = corvalin::formKeyBar(s.form);
   ASSERT_EQ(places.size(), s.keys.size());
   for (size_t i = 0; i < places.size(); ++i) {
-    const corvalin::KeyPlace& want = s.keys[i];
-    EXPECT_EQ(places[i].key, want.key);
-    EXPECT_EQ(places[i].row, want.row);
-    EXPECT_EQ(places[i].fromCol, want.fromCol) << "key " << -want.key - 58;
-    EXPECT_EQ(places[i].toCol, want.toCol) << "key " << -want.key - 58;
-    const std::string label = "F" + std::to_string(-want.key - 58) + "-";
-    EXPECT_EQ(headless::textAt(want.row, want.fromCol, int(label.size())), label);
-    EXPECT_NE(headless::charAt(want.row, want.toCol), ' ');
-    EXPECT_EQ(headless::charAt(want.row, want.toCol + 1), ' ');
+    const console::KeyPlace& want = s.keys[i];
+    const std::string label = "F" + std::to_string(-want.code - 58) + "-";
+    EXPECT_EQ(places[i].code, want.code) << label;
+    EXPECT_EQ(places[i].row, want.row) << label;
+    EXPECT_EQ(places[i].firstCol, want.firstCol) << label;
+    EXPECT_EQ(places[i].lastCol, want.lastCol) << label;
+    EXPECT_EQ(headless::textAt(want.row, want.firstCol, int(label.size())), label);
+    EXPECT_NE(headless::charAt(want.row, want.lastCol), ' ');
+    EXPECT_EQ(headless::charAt(want.row, want.lastCol + 1), ' ');
   }
 }
 

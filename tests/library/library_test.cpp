@@ -161,7 +161,6 @@ class ShowLibraryScreen : public ::testing::Test {
   void start(vpc::Adapter adapter) {
     headless::stop();
     headless::start({.adapter = adapter});
-    console::resetVideoState();
     int16_t result = 0;
     console::mouseReset(result);
     uint8_t* cells = vpc::pageMemory(0);
