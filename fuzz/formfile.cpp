@@ -1,26 +1,18 @@
 // Form files are outside data: any file must load or be refused without a read or write
 // past the tables, and a loaded form must keep every promise the form editor relies on.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "forms/formfiles.h"
+#include "scratch.h"
 
 namespace {
 
 const std::string& scratchPath() {
-  static const std::string path = "/tmp/corvalin-fuzz-form-" + std::to_string(::getpid()) + ".Frm";
+  static const std::string path = fuzz::scratchPath("form", ".Frm");
   return path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-  const int fd = ::open(scratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
-  ::close(fd);
-  return ok;
 }
 
 // What a loaded form promises: consecutive positions, a 16-bit record, sound fields.
@@ -40,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   // The first byte sizes the tables (the file may promise more fields than they hold).
   const size_t slots = size_t(data[0] % 40) + 1;
-  if (!writeScratch(data + 1, size - 1)) return 0;
+  if (!fuzz::writeScratch(scratchPath(), data + 1, size - 1)) return 0;
   formedit::FieldTable table(slots);
   formedit::FormStrings strings(slots);
   const int16_t count = formedit::countFormFields(scratchPath());

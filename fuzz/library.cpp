@@ -1,6 +1,5 @@
 // Screen libraries are outside data: any file must load or be refused without a read or
 // write past the array, and a loaded one must answer every name search within it.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,20 +8,13 @@
 #include <vector>
 
 #include "screens/library.h"
+#include "scratch.h"
 
 namespace {
 
 const std::string& scratchPath() {
-  static const std::string path = "/tmp/corvalin-fuzz-library-" + std::to_string(::getpid()) + ".KSL";
+  static const std::string path = fuzz::scratchPath("library", ".KSL");
   return path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-  const int fd = ::open(scratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -31,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;
   // The first 8 bytes are the name searched for; the rest is the file.
   const std::string name(reinterpret_cast<const char*>(data), 8);
-  if (!writeScratch(data + 8, size - 8)) return 0;
+  if (!fuzz::writeScratch(scratchPath(), data + 8, size - 8)) return 0;
   std::string file = scratchPath();
   const int32_t words = scrndisp::librarySize(file);
   std::vector<uint16_t> library(size_t(std::clamp(words, 0, scrndisp::kLargestLibraryWords)) + 1);
