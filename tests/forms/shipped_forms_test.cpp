@@ -33,7 +33,7 @@ struct Shipped {
   size_t recordLength;
   int firstRow, firstCol;
   std::vector<Expected> fields;
-  std::vector<console::KeyPlace> keys;  // the places of Parts 1.4 and 1.8
+  std::vector<console::KeyPlace> keys;  // where the application's screens answer clicks
 };
 
 const Shipped kShipped[] = {
