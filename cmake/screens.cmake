@@ -1,7 +1,12 @@
-# The built-in screens: data/screens/*.txt compiled by screenc into a generated source
-# of compressed images that becomes part of corvalin_core.
+# The screen sources (data/screens, data/forms) are read by one piece shared by the tools,
+# with the core's code page 437 table. The built-in screens: data/screens/*.txt compiled
+# by screenc into a generated source of compressed images that becomes part of
+# corvalin_core.
+add_library(screensource STATIC ${CMAKE_SOURCE_DIR}/tools/screensource.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp)
+target_include_directories(screensource PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
 add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
-target_include_directories(screenc PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(screenc PRIVATE screensource)
 
 set(CORVALIN_SCREEN_NAMES
   memoExitBox savePathBox badFileNameBox callKeyBar marginKeysBar marginPromptBar

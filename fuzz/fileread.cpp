@@ -1,6 +1,5 @@
 // Files are outside data: any contents, read line by line with any buffer size, must end
 // in a line or an error number, always moving on, and never write past the caller's area.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,20 +7,13 @@
 #include <vector>
 
 #include "console/dosfile.h"
+#include "scratch.h"
 
 namespace {
 
 const std::string& scratchPath() {
-  static const std::string path = "/tmp/corvalin-fuzz-fileread-" + std::to_string(::getpid());
+  static const std::string path = fuzz::scratchPath("fileread");
   return path;
-}
-
-bool writeScratch(const uint8_t* data, size_t size) {
-  const int fd = ::open(scratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -29,7 +21,7 @@ bool writeScratch(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t bufferSize = data[0] % 96;  // 0 included: an empty buffer is an error
-  if (!writeScratch(data + 1, size - 1)) return 0;
+  if (!fuzz::writeScratch(scratchPath(), data + 1, size - 1)) return 0;
 
   int16_t handle = -1;
   console::fileOpen(scratchPath(), handle);

@@ -40,7 +40,8 @@ void waitOnTitle() {
 void startUp(int argc, char** argv) {
   int16_t mouse = 0;
   console::mouseReset(mouse);
-  setScreenColours(console::detectDisplay(), monochromeSwitch(argc, argv));
+  monochromeRequested = monochromeSwitch(argc, argv);
+  setScreenColours(console::detectDisplay(), monochromeRequested);
   hideTextCursor();
   showBuiltInScreen(console::titleScreen);
   waitOnTitle();
@@ -68,9 +69,11 @@ int16_t chooseMenuItem() {
 void runMenuItem(int16_t choice) {
   switch (choice) {
     case 1: viewRecords(); break;
+    case 2: addUpdateRecords(); break;
     case 3: deleteRecords(); break;
+    case 4: configurationScreen(); break;
     case 5: printCallLog(); break;
-    default: break;  // Add/Update and Configuration are not built yet
+    default: break;
   }
 }
 

@@ -9,8 +9,12 @@ int runCorvalin(int argc, char** argv);
 
 // Main-menu item 1: the selection window, then the record viewing screen.
 void viewRecords();
+// Main-menu item 2: the record form (for now it shows; F10 goes back).
+void addUpdateRecords();
 // Main-menu item 3: the deletion window and the rebuild of corv.dir.
 void deleteRecords();
+// Main-menu item 4: the configuration form (for now it shows; F10 goes back).
+void configurationScreen();
 
 // After an item that set callRequested: dials currentRecord (unless memoOnly), then offers
 // logging the call, a memo, or the main menu.

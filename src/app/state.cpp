@@ -16,6 +16,7 @@ MemoHeader memoHeader;
 int16_t callRequested = 0;
 int16_t memoOnly = 0;
 int16_t memoRequested = 0;
+bool monochromeRequested = false;
 
 namespace {
 const vpc::ResetHook resetState([] {
@@ -24,6 +25,7 @@ const vpc::ResetHook resetState([] {
   currentRecord = blankContact();
   memoHeader = {};
   callRequested = memoOnly = memoRequested = 0;
+  monochromeRequested = false;
 });
 }  // namespace
 
@@ -37,6 +39,11 @@ bool monochromeSwitch(int argc, char** argv) {
         return true;
   }
   return false;
+}
+
+int16_t formColourMode() {
+  constexpr uint8_t kMonoController = 0xB4;
+  return vpc::biosByte(0x63) == kMonoController || monochromeRequested ? 3 : 0;
 }
 
 void setScreenColours(int16_t displayType, bool mono) {

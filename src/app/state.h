@@ -29,6 +29,10 @@ extern int16_t memoRequested;
 
 // True when the command line holds "/B" in any letter case.
 bool monochromeSwitch(int argc, char** argv);
+// What start-up found on the command line.
+extern bool monochromeRequested;
+// The attributeMap of the form screens: 3 on a monochrome adapter or with "/B", else 0.
+int16_t formColourMode();
 // Fills screenColours for the detected display: the monochrome set when `mono` is true
 // or the display is not one of the colour types.
 void setScreenColours(int16_t displayType, bool mono);

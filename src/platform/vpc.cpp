@@ -183,12 +183,12 @@ uint8_t biosByte(uint16_t offset) {
 }
 
 DisplayCombination readDisplayCombination() {
-  if (machine().adapter == Adapter::Monochrome) return {0x00, 0x00};  // not supported
+  if (machine().adapter != Adapter::VgaColour) return {0x00, 0x00};  // not supported
   return {0x1A, 0x08};
 }
 
 EgaInformation readEgaInformation() {
-  if (machine().adapter == Adapter::Monochrome) return {0x10, 0x00, 0x00};  // no EGA
+  if (machine().adapter != Adapter::VgaColour) return {0x10, 0x00, 0x00};  // no EGA
   return {0x03, 0x00, 0x09};
 }
 

@@ -50,8 +50,9 @@ uint8_t readStatusPort(uint16_t port);
 
 // The adapter a host presents. Colour: VGA with analog colour display (1Ah answers
 // AL=1Ah BL=08h, controller byte D4h). Monochrome: a monochrome display adapter (no 1Ah,
-// no EGA, controller byte B4h, mode 7).
-enum class Adapter { VgaColour, Monochrome };
+// no EGA, controller byte B4h, mode 7). Cga: a colour graphics adapter (no 1Ah, no EGA,
+// controller byte D4h), which has 25 rows only.
+enum class Adapter { VgaColour, Monochrome, Cga };
 void setAdapter(Adapter a);
 Adapter adapter();
 

@@ -6,6 +6,7 @@
 #include "console/mouse.h"
 #include "console/video.h"
 #include "platform/vpc.h"
+#include "screens/imagecheck.h"
 #include "screens/transition_effects.h"
 
 namespace scrndisp {
@@ -16,7 +17,6 @@ using effects::Picture;
 using effects::Pictures;
 using effects::Rect;
 
-constexpr uint8_t kRunEscape = 7;
 constexpr uint16_t kBlankCell = console::makeCell(' ', 0x07);
 
 // The image's bytes (header and cell stream) copied out of the word array, or nothing
@@ -26,26 +26,10 @@ std::optional<std::vector<uint8_t>> imageBytes(std::span<const uint16_t> words,
                                                int32_t start) {
   if (start < 0 || size_t(start) >= words.size()) return std::nullopt;
   const size_t available = (words.size() - size_t(start)) * 2;
-  if (available < 4) return std::nullopt;
   const uint8_t* bytes = console::imageBytes(words.data() + start);
-  const int top = bytes[0], left = bytes[1], bottom = bytes[2], right = bytes[3];
-  if (top < 1 || left < 1 || top > bottom || left > right ||
-      bottom > vpc::textRows() || right > vpc::kCols)
-    return std::nullopt;
-  long cells = long(bottom - top + 1) * (right - left + 1);
-  size_t at = 4;
-  while (cells > 0) {
-    if (at + 2 > available) return std::nullopt;
-    if (bytes[at] == kRunEscape) {
-      if (at + 4 > available) return std::nullopt;
-      cells -= bytes[at + 1] + 1;
-      at += 4;
-    } else {
-      cells -= 1;
-      at += 2;
-    }
-  }
-  return std::vector<uint8_t>(bytes, bytes + at);
+  const std::optional<size_t> length = checkedImageLength(bytes, available, vpc::textRows());
+  if (!length) return std::nullopt;
+  return std::vector<uint8_t>(bytes, bytes + *length);
 }
 
 // Blank cells in the plain text colours, light grey on black.
@@ -91,16 +75,17 @@ void runEffect(int16_t code, const Pictures& p) {
 
 }  // namespace
 
-void showScreen(std::span<const uint16_t> image, int32_t start, int16_t attributeMap,
+bool showScreen(std::span<const uint16_t> image, int32_t start, int16_t attributeMap,
                 int16_t transitionCode) {
   const std::optional<std::vector<uint8_t>> bytes = imageBytes(image, start);
-  if (!bytes) return;
+  if (!bytes) return false;
   if (transitionCode < 2 || transitionCode > 11) {
     drawDirect(*bytes, attributeMap, transitionCode > 0);
-    return;
+    return true;
   }
   const bool keepOld = transitionCode == 2 || transitionCode == 9;
   runEffect(transitionCode, prepare(*bytes, attributeMap, keepOld));
+  return true;
 }
 
 }  // namespace scrndisp

@@ -10,8 +10,9 @@ namespace scrndisp {
 // bytes in order; a ScreenBuffer starts at 0, a library screen at its directory entry)
 // with the given transition. attributeMap applies to the image's cells only.
 // Codes 0-11 pick a transition; any other code clears the screen first, like 1.
-// An image whose header or cell stream does not fit the screen or the array is ignored.
-void showScreen(std::span<const uint16_t> image, int32_t start, int16_t attributeMap,
+// An image whose header or cell stream does not fit the screen or the array is ignored:
+// the result tells whether the image was shown.
+bool showScreen(std::span<const uint16_t> image, int32_t start, int16_t attributeMap,
                 int16_t transitionCode);
 
 }  // namespace scrndisp

@@ -49,7 +49,8 @@ TEST_F(MainMenu, OnlyEnterOrADoubleClickChoosesAndTheHighlightComesBackToItemOne
   headless::extended(console::kScanUp);
   headless::extended(console::kScanUp);
   headless::extended(console::kScanUp);
-  headless::key(console::kKeyEnter);  // Add/Update returns at once
+  headless::key(console::kKeyEnter);  // Add/Update: its form shows until F10
+  headless::extended(console::kScanF10);
   expectMenu(1);
   doubleClick(30, 14);  // Exit
   EXPECT_EQ(run(), 0);

@@ -58,6 +58,14 @@ class Visit : public ::testing::Test {
     names.insert(names.begin(), {"send-keys", "-t", "main"});
     tmux(names);
   }
+  // A left click as the terminal reports it (1-based column and row), held as long as a
+  // person holds it: the program reads the button's state, not its presses.
+  void click(int col, int row) {
+    const std::string at = std::to_string(col) + ";" + std::to_string(row);
+    tmux({"send-keys", "-t", "main", "-l", "\x1b[<0;" + at + "M"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    tmux({"send-keys", "-t", "main", "-l", "\x1b[<0;" + at + "m"});
+  }
   // Collects what the program sent to the modem so far.
   const std::string& modemOutput() {
     char buf[512];
@@ -204,6 +212,34 @@ TEST_F(Visit, DeletionMarkShowsWithoutAnotherKey) {
   EXPECT_TRUE(shows("\u221AAda Lovelace")) << screen();
   keys({"F10"});
   EXPECT_TRUE(shows("Corvalin Main Menu")) << screen();
+}
+
+// The two forms, found beside the program (the visit runs in another folder): each shows
+// its screen, and leaves with F10 or with a click on the F10 place of its key bar.
+TEST_F(Visit, FormScreensShowAndGoBack) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Enter"});  // Add/Update Records
+  ASSERT_TRUE(shows("Corvalin Add/Update Records")) << screen();
+  EXPECT_TRUE(shows("F2-Store The Record"));
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Enter"});  // Configuration
+  ASSERT_TRUE(shows("Long-distance prefix:")) << screen();
+  // A press made while the screen still opens does not count, as for a person.
+  ASSERT_TRUE(shows("F2-Store The Configuration")) << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click(66, 24);  // F10-Main Menu
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Enter"});
+  ASSERT_TRUE(shows("F3-Update a Record")) << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click(70, 24);
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Down", "Down", "Enter"});  // Exit This Program
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
 }
 
 }  // namespace
