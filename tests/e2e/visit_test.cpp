@@ -110,7 +110,7 @@ class Visit : public ::testing::Test {
                             " CORVALIN_SOUND=off TERM=xterm-256color";
     // The terminal settings before and after the run show that it was restored.
     const std::string command = "cd " + dir.string() + " && stty -g > stty.before && env " + env +
-                                " " + kBinary + "; echo $? > exit.code; stty -g > stty.after; sleep 60";
+                                " " + kBinary + "; echo $? > exit.code; stty -g > stty.tmp; mv stty.tmp stty.after; sleep 60";
     tmux({"new-session", "-d", "-s", "main", "-x", "80", "-y", "25", command});
   }
   void TearDown() override {
