@@ -1,7 +1,6 @@
 // Main-menu item 3: mark contacts in the deletion window and rebuild corv.dir from the
 // unmarked ones, renumbered from 1 in list order.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "platform/host.h"
+#include "platform/vpc_disk.h"
 
 namespace corvalin {
 namespace {
@@ -31,10 +31,10 @@ void fatalFileError(const std::string& what) {
 // The directory's folder entry must reach the disk too, or a crash could bring the old
 // corv.dir back after the rename.
 void syncCurrentFolder() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  const int fd = vpc::diskOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  vpc::diskSync(fd);
+  vpc::diskClose(fd);
 }
 
 // The kept records are written in full to delete.tmp and flushed before the rename puts

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/vpc.h"
+#include "platform/vpc_disk.h"
 
 namespace corvalin {
 
@@ -17,29 +16,15 @@ namespace {
   vpc::fatalExit("Cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
-// Writes all of `data` at `offset` (or appends when offset < 0), retrying short writes.
 void writeAll(int fd, const char* data, size_t size, off_t offset, const std::string& path) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = offset < 0 ? ::write(fd, data + done, size - done)
-                           : ::pwrite(fd, data + done, size - done, offset + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fileFailure("write", path);
-    done += size_t(n);
-  }
+  if (vpc::diskWrite(fd, data, size, offset) < 0) fileFailure("write", path);
 }
 
 // Reads `size` bytes at `offset`, fewer only where the file ends; gives how many.
 size_t readAt(const RecordFile& file, off_t offset, char* out, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(file.fd(), out + done, size - done, offset + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fileFailure("read", file.path());
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return done;
+  const ssize_t got = vpc::diskRead(file.fd(), out, size, offset);
+  if (got < 0) fileFailure("read", file.path());
+  return size_t(got);
 }
 
 off_t recordOffset(const RecordFile& file, int32_t number) {
@@ -53,7 +38,7 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) vpc::diskClose(fd_);
     recordLength_ = other.recordLength_;
     path_ = std::move(other.path_);
     fd_ = other.release();
@@ -62,7 +47,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 }
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) vpc::diskClose(fd_);
 }
 
 int RecordFile::release() {
@@ -72,15 +57,14 @@ int RecordFile::release() {
 }
 
 RecordFile openRecordFile(const std::string& path, size_t recordLength) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = vpc::diskOpen(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) fileFailure("open", path);
-  vpc::noteWork();
   return RecordFile(fd, recordLength, path);
 }
 
 void closeRecordFile(RecordFile& file) {
   const int fd = file.release();
-  if (fd >= 0 && ::close(fd) != 0) fileFailure("close", file.path());
+  if (fd >= 0 && vpc::diskClose(fd) != 0) fileFailure("close", file.path());
 }
 
 int32_t storedRecordCount(const RecordFile& file) {
@@ -106,11 +90,10 @@ void writeRecord(const RecordFile& file, int32_t number, const void* record) {
   if (number < 1) return;
   writeAll(file.fd(), static_cast<const char*>(record), file.recordLength(),
            recordOffset(file, number), file.path());
-  vpc::noteWork();
 }
 
 void syncRecordFile(const RecordFile& file) {
-  if (::fsync(file.fd()) != 0) fileFailure("write", file.path());
+  if (vpc::diskSync(file.fd()) != 0) fileFailure("write", file.path());
 }
 
 bool readContact(const RecordFile& file, int32_t number, ContactRecord& record) {
@@ -148,11 +131,10 @@ void writeConfig(const ConfigRecord& config) {
 }
 
 void appendToFile(const char* path, std::string_view text) {
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = vpc::diskOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) fileFailure("open", path);
   writeAll(fd, text.data(), text.size(), -1, path);
-  if (::close(fd) != 0) fileFailure("close", path);
-  vpc::noteWork();
+  if (vpc::diskClose(fd) != 0) fileFailure("close", path);
 }
 
 }  // namespace corvalin

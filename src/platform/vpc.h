@@ -197,8 +197,9 @@ struct SerialPortGuard {
 
 // ---- Activity, for the host's idle policy ----------------------------------------------
 
-// The system did work other than polling (files, printing, devices): the next poll must
-// not block.
+// The system did work other than polling: the next poll must not block. The machine's
+// entry points for the printers, the serial ports and the disk (vpc_disk.h) note it, so
+// the system's own code never does.
 void noteWork();
 
 // ---- Machine lifetime -----------------------------------------------------------------
