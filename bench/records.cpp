@@ -8,7 +8,8 @@
 #include <random>
 
 #include "app/recordlist.h"
-#include "app/records.h"
+#include "app/calllog.h"
+#include "app/recordfile.h"
 #include "console/keys.h"
 #include "app/screens.h"
 #include "app/state.h"

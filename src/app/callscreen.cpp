@@ -4,14 +4,14 @@
 
 #include "app/dialing.h"
 #include "app/keybar.h"
-#include "app/records.h"
+#include "app/calllog.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"
 #include "console/keyboard.h"
 #include "console/timing.h"
 #include "console/video.h"
-#include "platform/terminal_serial.h"
+#include "platform/vpc.h"
 
 namespace corvalin {
 
@@ -34,22 +34,21 @@ void dialContact() {
     showCallMessage("Nothing dialed: the contact's LD is neither Y nor N");
     return;
   }
-  vpc::SerialPort port;
   std::string message;
-  if (!vpc::openSerialPort(com, port, message)) {
+  vpc::SerialPortGuard guard(com);
+  if (!vpc::serialOpen(com, message)) {
     showCallMessage(message);
     return;
   }
-  vpc::SerialPortGuard guard(port);
   const std::string setup = setupCommand(config);
   if (!setup.empty()) {
-    if (!vpc::sendSerialLine(port, setup, message)) {
+    if (!vpc::serialSendLine(com, setup, message)) {
       showCallMessage(message);
       return;
     }
     console::waitTicks(18);
   }
-  if (!vpc::sendSerialLine(port, dialString, message)) {
+  if (!vpc::serialSendLine(com, dialString, message)) {
     showCallMessage(message);
     return;
   }

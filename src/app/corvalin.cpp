@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "app/recordfile.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/barmenu.h"

@@ -1,8 +1,6 @@
 // Main-menu item 3: mark contacts in the deletion window and rebuild corv.dir from the
 // unmarked ones, renumbered from 1 in list order.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "platform/host.h"
+#include "platform/vpc_disk.h"
 
 namespace corvalin {
 namespace {
@@ -32,18 +31,10 @@ void fatalFileError(const std::string& what) {
 // The directory's folder entry must reach the disk too, or a crash could bring the old
 // corv.dir back after the rename.
 void syncCurrentFolder() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  const int fd = vpc::diskOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Records past the 16-bit limit are never listed, so they can be neither marked nor
-// dropped; they follow the kept ones unchanged.
-int32_t storedRecords(const RecordFile& directory) {
-  struct stat st {};
-  if (::fstat(directory.fd, &st) != 0) fatalFileError(directory.path);
-  return int32_t(st.st_size / off_t(kContactRecordLength));
+  vpc::diskSync(fd);
+  vpc::diskClose(fd);
 }
 
 // The kept records are written in full to delete.tmp and flushed before the rename puts
@@ -58,7 +49,9 @@ void rebuildDirectory(RecordFile& directory, const RecordList& list) {
     readContact(directory, list.numbers[size_t(v)], record);
     writeContact(scratch, ++kept, record);
   }
-  for (int32_t n = list.count + 1, stored = storedRecords(directory); n <= stored; ++n) {
+  // Records past the 16-bit limit are never listed, so they can be neither marked nor
+  // dropped; they follow the kept ones unchanged.
+  for (int32_t n = list.count + 1, stored = storedRecordCount(directory); n <= stored; ++n) {
     readRecord(directory, n, &record);
     writeContact(scratch, ++kept, record);
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "console/numbers.h"
+
 namespace corvalin {
 
 std::string dialString;
@@ -17,22 +19,6 @@ std::string withoutBlanks(const std::string& text) {
   for (char c : text)
     if (c != ' ') out += c;
   return out;
-}
-
-// Leading-number conversion with a fraction ("2.5" is two and a half seconds).
-double leadingNumber(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  double sign = 1;
-  if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
-  double value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-      value += (text[i] - '0') * scale;
-  }
-  return sign * value;
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ std::string setupCommand(const ConfigRecord& config) {
 }
 
 int16_t dialWaitTicks(const ConfigRecord& config) {
-  const double seconds = leadingNumber(fieldText(config.dialWait));
+  const double seconds = console::leadingNumber(fieldText(config.dialWait));
   if (!(seconds > 0)) return 0;
   return int16_t(std::lround(seconds * 18));
 }

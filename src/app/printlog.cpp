@@ -2,12 +2,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "app/records.h"
+#include "app/recordfile.h"
+#include "app/recordtext.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"
@@ -26,12 +25,6 @@ constexpr int kEntriesPerPage = 19;
 [[noreturn]] void logFailure(const char* what) {
   vpc::fatalExit(std::string("Cannot ") + what + " " + kCallLogFile + ": " +
                  std::strerror(errno));
-}
-
-// So that a missing log exists, empty, from here on.
-void touchCallLog() {
-  int fd = ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 || ::close(fd) != 0) logFailure("open");
 }
 
 bool waitUntilPrinterReady() {
@@ -96,7 +89,7 @@ void printEntries(std::FILE* log) {
 
 void printCallLog() {
   console::mouseHide();
-  touchCallLog();
+  appendToFile(kCallLogFile, "");  // a missing log exists, empty, from here on
   showBuiltInScreen(console::preparingPrintScreen);
   if (!waitUntilPrinterReady()) {
     console::mouseShow();

@@ -1,12 +1,10 @@
 #include "app/recordlist.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 
+#include "app/recordtext.h"
 #include "app/state.h"
 #include "console/barmenu.h"
 #include "console/builtin_screens.h"
@@ -21,21 +19,6 @@ namespace {
 // Records are read in blocks: one system call per record would dominate a large list.
 constexpr int kBlockRecords = 64;
 
-int readBlock(const RecordFile& directory, int32_t first, int wanted, ContactRecord* block) {
-  const size_t bytes = size_t(wanted) * kContactRecordLength;
-  const off_t offset = off_t(first - 1) * off_t(kContactRecordLength);
-  size_t done = 0;
-  while (done < bytes) {
-    ssize_t n = pread(directory.fd, reinterpret_cast<char*>(block) + done, bytes - done,
-                      offset + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) vpc::fatalExit(directory.path + ": cannot be read: " + std::strerror(errno));
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return int(done / kContactRecordLength);
-}
-
 }  // namespace
 
 void buildRecordList(const RecordFile& directory, RecordList& list) {
@@ -46,7 +29,7 @@ void buildRecordList(const RecordFile& directory, RecordList& list) {
   list.numbers.reserve(size_t(count));
   ContactRecord block[kBlockRecords];
   for (int32_t first = 1; first <= count; first += kBlockRecords) {
-    const int got = readBlock(directory, first, std::min<int32_t>(kBlockRecords, count - first + 1), block);
+    const int got = readContacts(directory, first, std::min<int32_t>(kBlockRecords, count - first + 1), block);
     for (int k = 0; k < got; ++k) {
       list.lines.push_back(listLine(block[k]));
       list.numbers.push_back(int16_t(first + k));

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/keybar.h"
+#include "app/recordfile.h"
 #include "console/builtin_screens.h"
-#include "app/records.h"
 
 namespace corvalin {
 

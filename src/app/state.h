@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/records.h"
+#include "app/recordtext.h"
 
 namespace corvalin {
 

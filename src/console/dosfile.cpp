@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/vpc.h"
+#include "platform/vpc_disk.h"
 
 namespace console {
 
@@ -100,18 +101,8 @@ bool nameUsable(const std::string& name) {
 // Reads up to count bytes, going on after partial reads, so that a short count means the
 // end of the file. -1 on failure (error number set).
 long readUpTo(int fd, void* destination, std::size_t count) {
-  auto* bytes = static_cast<char*>(destination);
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::read(fd, bytes + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failFromErrno(errno);
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const ssize_t got = vpc::diskRead(fd, destination, count);
+  if (got < 0) failFromErrno(errno);
   return static_cast<long>(got);
 }
 
@@ -127,12 +118,9 @@ void readExactly(int16_t handle, void* destination, std::size_t count) {
 }
 
 int openForReading(const std::string& name) {
-  int fd;
   // Non-blocking only for the open itself, so that a named pipe without a writer cannot
   // hold the program up; reads block as usual.
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  int fd = vpc::diskOpen(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     failForName(errno, name);
     return -1;
@@ -140,7 +128,7 @@ int openForReading(const std::string& name) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     int err = errno;
-    ::close(fd);
+    vpc::diskClose(fd);
     failFromErrno(err);
     return -1;
   }
@@ -149,7 +137,7 @@ int openForReading(const std::string& name) {
   if (fd <= kLastStandardHandle) {
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kLastStandardHandle + 1);
     int err = errno;
-    ::close(fd);
+    vpc::diskClose(fd);
     if (moved < 0) {
       failFromErrno(err);
       return -1;
@@ -158,7 +146,7 @@ int openForReading(const std::string& name) {
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    vpc::diskClose(fd);
     failFromErrno(EISDIR);
     return -1;
   }
@@ -250,7 +238,7 @@ void fileOpen(const std::string& name, int16_t& handle) {
   int fd = openForReading(name);
   if (fd < 0) return;
   if (fd > INT16_MAX) {
-    ::close(fd);
+    vpc::diskClose(fd);
     fail(errorNumberForDosCode(4));
     return;
   }
@@ -264,7 +252,7 @@ void fileClose(int16_t handle) {
     fail(kBadHandle);
     return;
   }
-  if (::close(handle) != 0 && errno != EINTR) failFromErrno(errno);
+  if (vpc::diskClose(handle) != 0 && errno != EINTR) failFromErrno(errno);
 }
 
 void fileSeek(int16_t handle, int32_t offset) {
@@ -335,7 +323,7 @@ void loadImageFile(const std::string& name, void* destination, uint32_t capacity
     readUpTo(fd, destination, std::min(capacity, kMaxImageBytes));
   }
   // Closed on every path: a failed read must not leave the file open.
-  ::close(fd);
+  vpc::diskClose(fd);
 }
 
 int16_t dosError() { return errorNumber != 0 ? -1 : 0; }

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace console {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isExponentLetter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
+
+// Out-of-range texts only: from_chars cannot tell an overflow from an underflow, strtod can.
+// The C locale keeps "." the decimal point whatever the program's locale says.
+double readOutOfRange(const std::string& digits) {
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return strtod_l(digits.c_str(), nullptr, cLocale);
+}
 
 // What formatNumber reads from its picture.
 struct Picture {
@@ -50,24 +61,13 @@ struct Digits {
 };
 
 Digits readNumber(const std::string& text) {
-  Digits n;
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) n.negative = text[pos++] == '-';
-  while (pos < text.size() && isDigit(text[pos])) n.integer += text[pos++];
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    while (pos < text.size() && isDigit(text[pos])) n.fraction += text[pos++];
-  }
+  const LeadingNumber scanned = scanLeadingNumber(text);
+  Digits n{scanned.negative, std::string(scanned.integer), std::string(scanned.fraction)};
   long exponent = 0;
-  if (pos < text.size() && std::string("DdEe").find(text[pos]) != std::string::npos) {
-    ++pos;
-    bool down = pos < text.size() && text[pos] == '-';
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
-    while (pos < text.size() && isDigit(text[pos]) && exponent < 10000)
-      exponent = exponent * 10 + (text[pos++] - '0');
-    if (down) exponent = -exponent;
-  }
+  const std::string_view e = scanned.exponent;
+  for (std::size_t i = !e.empty() && isSign(e[0]) ? 1 : 0; i < e.size() && exponent < 10000; ++i)
+    exponent = exponent * 10 + (e[i] - '0');
+  if (!e.empty() && e[0] == '-') exponent = -exponent;
   // Moving the point: digits cross from one side to the other, zeros fill the gap.
   if (exponent > 0) {
     std::size_t moved = std::min<std::size_t>(exponent, n.fraction.size());
@@ -153,6 +153,41 @@ constexpr int kLowestPlainExponent = -5;
 constexpr int kFirstExponentFormExponent = kSignificantDigits;
 
 }  // namespace
+
+LeadingNumber scanLeadingNumber(std::string_view text) {
+  LeadingNumber n;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && isSign(text[i])) n.negative = text[i++] == '-';
+  std::size_t start = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  n.integer = text.substr(start, i - start);
+  if (i < text.size() && text[i] == '.') {
+    start = ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    n.fraction = text.substr(start, i - start);
+  }
+  if (n.hasDigits() && i < text.size() && isExponentLetter(text[i])) {
+    start = i + 1;
+    std::size_t j = start < text.size() && isSign(text[start]) ? start + 1 : start;
+    const std::size_t digits = j;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    if (j > digits) n.exponent = text.substr(start, j - start);
+  }
+  return n;
+}
+
+double leadingNumber(std::string_view text) {
+  const LeadingNumber n = scanLeadingNumber(text);
+  if (!n.hasDigits()) return 0.0;
+  std::string digits(n.integer.empty() ? "0" : n.integer);
+  if (!n.fraction.empty()) digits.append(".").append(n.fraction);
+  if (!n.exponent.empty()) digits.append("e").append(n.exponent);
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec == std::errc::result_out_of_range) value = readOutOfRange(digits);
+  return n.negative ? -value : value;
+}
 
 std::string formatNumber(const std::string& picture, const std::string& number) {
   Picture p = readPicture(picture);

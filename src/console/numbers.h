@@ -4,8 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace console {
+
+// A number at the start of a text, as the usual leading-number conversion reads it:
+// leading blanks skipped, then sign, digits, point, digits and a D or E exponent (its
+// sign and digits); reading stops at the first character that does not fit.
+struct LeadingNumber {
+  bool negative = false;
+  std::string_view integer;   // the digits before the point
+  std::string_view fraction;  // the digits after it
+  std::string_view exponent;  // sign and digits after D or E; empty when it has no digits
+  bool hasDigits() const { return !integer.empty() || !fraction.empty(); }
+};
+LeadingNumber scanLeadingNumber(std::string_view text);
+
+// The value of the leading number; a text that does not begin with one reads as 0.
+double leadingNumber(std::string_view text);
 
 // Formats a number text (sign character, digits, optional fraction and optional D/E
 // exponent, as numberText writes it) by a picture of '+', "$$" or "**" (optionally "$"),

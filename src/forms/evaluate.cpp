@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/dates.h"
+#include "console/numbers.h"
 #include "console/text.h"
 #include "forms/evaluate_internal.h"
 #include "platform/vpc.h"
@@ -96,7 +97,7 @@ bool evaluateText(std::string e, bool nested, double& result) {
   collapseSigns(e);
   if (!applyPowers(e) || !applyProducts(e) || !applySums(e)) return false;
   if (!applyComparisons(e) || !applyLogic(e)) return false;
-  result = readNumber(e);
+  result = console::leadingNumber(e);
   return std::isfinite(result);
 }
 

@@ -8,11 +8,6 @@
 
 namespace evaluate::detail {
 
-// The usual leading-number conversion: leading blanks skipped, then sign, digits, point,
-// digits and a D or E exponent; reading stops at the first character that does not fit,
-// and a text that does not begin with a number reads as 0.
-double readNumber(std::string_view text);
-
 // The free-format text of a value without its leading blank.
 std::string numberTextOf(double value);
 

@@ -1,9 +1,7 @@
 // Reading numbers out of the working text and writing results back into it.
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 #include "console/numbers.h"
 #include "forms/evaluate_internal.h"
@@ -13,48 +11,8 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
-bool isExponentLetter(char c) { return c == 'E' || c == 'D' || c == 'e' || c == 'd'; }
-
-// Out-of-range texts only: from_chars cannot tell an overflow from an underflow, strtod can.
-// The C locale keeps "." the decimal point whatever the program's locale says.
-double readOutOfRange(const std::string& digits) {
-  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  return strtod_l(digits.c_str(), nullptr, cLocale);
-}
 
 }  // namespace
-
-double readNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && isSign(text[i])) negative = text[i++] == '-';
-  std::size_t intStart = i;
-  while (i < text.size() && isDigit(text[i])) ++i;
-  std::string digits(text.substr(intStart, i - intStart));
-  if (digits.empty()) digits = "0";
-  bool anyDigit = i > intStart;
-  if (i < text.size() && text[i] == '.') {
-    std::size_t fracStart = ++i;
-    while (i < text.size() && isDigit(text[i])) ++i;
-    anyDigit = anyDigit || i > fracStart;
-    digits += '.';
-    digits.append(text.substr(fracStart, i - fracStart));
-  }
-  if (!anyDigit) return 0.0;
-  if (i < text.size() && isExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && isSign(text[j])) exponent += text[j++];
-    std::size_t expStart = j;
-    while (j < text.size() && isDigit(text[j])) ++j;
-    if (j > expStart) digits += exponent.append(text.substr(expStart, j - expStart));
-  }
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec == std::errc::result_out_of_range) value = readOutOfRange(digits);
-  return negative ? -value : value;
-}
 
 std::string numberTextOf(double value) {
   // A whole number below 10^15 is written as its plain digits (it has at most 15 of them,
@@ -120,14 +78,14 @@ bool isNumberText(std::string_view text) {
 }
 
 bool isFormattedNumberText(std::string_view text) {
-  double value = readNumber(text);
+  double value = console::leadingNumber(text);
   return std::isfinite(value) && numberTextOf(value) == text;
 }
 
 bool isPlainNumber(std::string_view text, double& value) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   if (!isNumberText(text)) return false;
-  value = readNumber(text);
+  value = console::leadingNumber(text);
   return true;
 }
 
@@ -149,14 +107,14 @@ Operand leftOperand(const std::string& e, std::size_t op) {
       break;
     }
   }
-  return {i, op, readNumber(std::string_view(e).substr(i, op - i))};
+  return {i, op, console::leadingNumber(std::string_view(e).substr(i, op - i))};
 }
 
 Operand rightOperand(const std::string& e, std::size_t from) {
   std::string_view rest = std::string_view(e).substr(from);
-  if (isNumberText(rest)) return {from, e.size(), readNumber(rest)};
+  if (isNumberText(rest)) return {from, e.size(), console::leadingNumber(rest)};
   std::size_t i = from;
-  if (i < e.size() && isSign(e[i]) && (e[i] == '-') == (readNumber(rest) < 0)) ++i;
+  if (i < e.size() && isSign(e[i]) && (e[i] == '-') == (console::leadingNumber(rest) < 0)) ++i;
   bool pointSeen = false, exponentSeen = false;
   while (i < e.size()) {
     char c = e[i];
@@ -173,7 +131,7 @@ Operand rightOperand(const std::string& e, std::size_t from) {
       break;
     }
   }
-  return {from, i, readNumber(std::string_view(e).substr(from, i - from))};
+  return {from, i, console::leadingNumber(std::string_view(e).substr(from, i - from))};
 }
 
 bool writeBack(std::string& e, std::size_t start, std::size_t end, double value) {

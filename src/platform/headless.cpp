@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -38,12 +39,35 @@ class CapturePrinter : public vpc::PrinterDevice {
   int attempts_ = 0;
 };
 
+// A serial port that captures what is sent to it, or refuses as the test says.
+struct SerialLine {
+  std::string sent;
+  std::string openRefusal, sendRefusal;
+};
+
+class CaptureSerial : public vpc::SerialDevice {
+ public:
+  explicit CaptureSerial(SerialLine& line) : line_(line) {}
+  bool sendLine(const std::string& text, std::string& message) override {
+    if (!line_.sendRefusal.empty()) {
+      message = line_.sendRefusal;
+      return false;
+    }
+    line_.sent += text + "\r\n";
+    return true;
+  }
+
+ private:
+  SerialLine& line_;
+};
+
 class HeadlessHost : public vpc::Host {
  public:
   Options options;
   std::deque<Step> script;
   std::vector<std::vector<vpc::Note>> tunes;
   std::map<int, std::string> printed;
+  std::map<int, SerialLine> serial;
   uint64_t now = 0;
   std::optional<vpc::DateTime> wallClock;  // the system's until a test sets one
   int buttons = 0;
@@ -175,6 +199,15 @@ void push(Step::Kind kind, int a = 0, int b = 0, int c = 0) {
   host().script.push_back(std::move(s));
 }
 
+std::unique_ptr<vpc::SerialDevice> openSerial(int com, std::string& message) {
+  SerialLine& line = host().serial[com];
+  if (!line.openRefusal.empty()) {
+    message = line.openRefusal;
+    return nullptr;
+  }
+  return std::make_unique<CaptureSerial>(line);
+}
+
 const uint8_t* cell(int row, int col) {
   return vpc::pageMemory(vpc::activePage()) + ((row - 1) * vpc::kCols + (col - 1)) * 2;
 }
@@ -190,12 +223,15 @@ void start(const Options& options) {
   theHost = new HeadlessHost();
   theHost->options = options;
   vpc::installHost(theHost);
+  vpc::setSerialOpener(openSerial);
 }
 
 void stop() {
   if (!theHost) return;
   vpc::installHost(nullptr);
   for (int port = 0; port < 3; ++port) vpc::setPrinter(port, nullptr);
+  for (int com = 1; com <= 2; ++com) vpc::serialClose(com);
+  vpc::setSerialOpener(nullptr);
   delete theHost;
   theHost = nullptr;
 }
@@ -264,5 +300,15 @@ void attachPrinter(int port, std::function<bool(int attempt)> fail) {
 }
 
 std::string printed(int port) { return host().printed[port]; }
+
+std::string serialSent(int com) { return host().serial[com].sent; }
+
+void refuseSerialOpen(int com, const std::string& message) {
+  host().serial[com].openRefusal = message;
+}
+
+void refuseSerialSend(int com, const std::string& message) {
+  host().serial[com].sendRefusal = message;
+}
 
 }  // namespace headless

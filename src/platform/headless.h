@@ -1,6 +1,6 @@
 // The headless host: the virtual PC in memory for tests. A virtual clock moves only when
 // the program waits or the test advances it; input comes from a script the program
-// consumes as it polls; screen, speaker, printer output are readable.
+// consumes as it polls; screen, speaker, printer and serial output are readable.
 #pragma once
 
 #include <cstdint>
@@ -79,5 +79,13 @@ void attachPrinter(int port);
 // (0-based count of print calls on this port) fails.
 void attachPrinter(int port, std::function<bool(int attempt)> fail);
 std::string printed(int port);
+
+// ---- Serial ports (1 = COM1, 2 = COM2) -------------------------------------------------
+// Every port opens and takes what is sent, unless the test refuses it.
+std::string serialSent(int com);  // every line sent since start(), CR LF included
+// Opening the port fails with `message` (an empty message: it opens again).
+void refuseSerialOpen(int com, const std::string& message);
+// Sending on the port fails with `message` (an empty message: it takes data again).
+void refuseSerialSend(int com, const std::string& message);
 
 }  // namespace headless

@@ -17,6 +17,7 @@
 #include "platform/terminal_keydecode.h"
 #include "platform/terminal_present.h"
 #include "platform/terminal_printers.h"
+#include "platform/terminal_serial.h"
 #include "platform/terminal_terminfo.h"
 #include "platform/terminal_ttymode.h"
 
@@ -358,6 +359,7 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
 
   setAdapter(h.caps.colour ? Adapter::VgaColour : Adapter::Monochrome);
   installPrintersFromEnvironment();
+  setSerialOpener(openTerminalSerial);
   tty::installSignalHandlers();
   std::atexit(leaveAtExit);
   h.querySize();
@@ -368,6 +370,7 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   tty::leave();
   installHost(nullptr);
   for (int port = 0; port < 3; ++port) setPrinter(port, nullptr);  // closes pipes, waits for them
+  setSerialOpener(nullptr);
   return code;
 }
 

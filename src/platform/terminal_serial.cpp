@@ -300,7 +300,6 @@ bool openSerialPort(int com, SerialPort& port, std::string& message) {
     return fail(std::strerror(errno));
   if (!setLine(port.fd)) return fail("cannot set 1200 baud 8N1: " + std::string(std::strerror(errno)));
   raiseModemLines(port.fd);
-  noteWork();
   return true;
 }
 
@@ -332,7 +331,6 @@ bool sendSerialLine(SerialPort& port, const std::string& text, std::string& mess
     }
     done += size_t(n);
   }
-  noteWork();
   return true;
 }
 
@@ -340,9 +338,27 @@ void closeSerialPort(SerialPort& port) {
   if (port.fd >= 0) {
     ::close(port.fd);  // also drops the flock; HUPCL drops DTR
     port.fd = -1;
-    noteWork();
   }
   removeLockFile(port);
+}
+
+namespace {
+
+class TerminalSerialDevice : public SerialDevice {
+ public:
+  ~TerminalSerialDevice() override { closeSerialPort(port); }
+  bool sendLine(const std::string& text, std::string& message) override {
+    return sendSerialLine(port, text, message);
+  }
+  SerialPort port;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> openTerminalSerial(int com, std::string& message) {
+  auto device = std::make_unique<TerminalSerialDevice>();
+  if (!openSerialPort(com, device->port, message)) return nullptr;
+  return device;
 }
 
 }  // namespace vpc

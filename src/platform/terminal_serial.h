@@ -1,10 +1,13 @@
-// The modem's serial port: COM1/COM2 mapped to a device path (CORVALIN_COM1/2, default
+// The modem's serial port as the terminal host opens it: COM1/COM2 mapped to a device path (CORVALIN_COM1/2, default
 // /dev/ttyS0 and /dev/ttyS1), set to 1200 baud 8N1 raw, held under the usual UUCP lock
 // file (LCK..<device basename> in CORVALIN_LOCK_DIR, default /var/lock) and a flock on the
 // device. The lock goes when the port closes, at exit and on a fatal signal.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/vpc.h"
 
 namespace vpc {
 
@@ -29,14 +32,8 @@ bool sendSerialLine(SerialPort& port, const std::string& text, std::string& mess
 // Closes the port (HUPCL drops DTR, so the modem hangs up) and removes the lock.
 void closeSerialPort(SerialPort& port);
 
-// Closes the port when it goes out of scope, so an error unwinding past it (the headless
-// host's fatal end) does not leave the lock behind.
-struct SerialPortGuard {
-  SerialPort& port;
-  explicit SerialPortGuard(SerialPort& p) : port(p) {}
-  ~SerialPortGuard() { closeSerialPort(port); }
-  SerialPortGuard(const SerialPortGuard&) = delete;
-  SerialPortGuard& operator=(const SerialPortGuard&) = delete;
-};
+// The terminal host's serial opener (vpc::setSerialOpener): the device above, closed
+// with its lock removed when the device is destroyed.
+std::unique_ptr<SerialDevice> openTerminalSerial(int com, std::string& message);
 
 }  // namespace vpc

@@ -38,6 +38,8 @@ struct Machine {
   uint8_t shift = 0;
   MouseDriver mouse;
   std::unique_ptr<PrinterDevice> printers[3];
+  SerialOpener serialOpener = nullptr;
+  std::unique_ptr<SerialDevice> serialPorts[2];
   bool clockRead = false;
   bool work = false;
 };
@@ -412,6 +414,57 @@ void setPrinter(int port, std::unique_ptr<PrinterDevice> device) {
   if (port >= 0 && port <= 2) machine().printers[port] = std::move(device);
 }
 
+// ---- Serial ports ---------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<SerialDevice>* serialSlot(int com) {
+  return com == 1 || com == 2 ? &machine().serialPorts[com - 1] : nullptr;
+}
+
+}  // namespace
+
+void setSerialOpener(SerialOpener opener) { machine().serialOpener = opener; }
+
+bool serialOpen(int com, std::string& message) {
+  Machine& m = machine();
+  m.work = true;
+  auto* slot = serialSlot(com);
+  if (!slot) {
+    message = "COM" + std::to_string(com) + ": no such port";
+    return false;
+  }
+  slot->reset();
+  if (!m.serialOpener) {
+    message = "COM" + std::to_string(com) + ": no serial ports on this machine";
+    return false;
+  }
+  *slot = m.serialOpener(com, message);
+  return *slot != nullptr;
+}
+
+bool serialSendLine(int com, const std::string& text, std::string& message) {
+  machine().work = true;
+  auto* slot = serialSlot(com);
+  if (!slot || !*slot) {
+    message = "COM" + std::to_string(com) + ": not open";
+    return false;
+  }
+  return (*slot)->sendLine(text, message);
+}
+
+void serialClose(int com) {
+  auto* slot = serialSlot(com);
+  if (!slot || !*slot) return;
+  machine().work = true;
+  slot->reset();
+}
+
+bool serialIsOpen(int com) {
+  auto* slot = serialSlot(com);
+  return slot && *slot;
+}
+
 // ---- Activity and lifetime ------------------------------------------------------------
 
 void noteWork() { machine().work = true; }
@@ -420,6 +473,8 @@ void reset() {
   Machine& m = machine();
   const bool mouseInstalled = m.mouse.installed;
   for (auto& p : m.printers) p.reset();
+  for (auto& p : m.serialPorts) p.reset();
+  m.serialOpener = nullptr;
   m.rows = 25;
   m.active = 0;
   std::fill(std::begin(m.cursorRow), std::end(m.cursorRow), 0);

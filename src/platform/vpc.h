@@ -1,6 +1,6 @@
 // The virtual PC: the machine state the system was written against (text video memory,
 // BIOS data bytes and video services, the keyboard type-ahead buffer, the mouse driver,
-// the clock-tick counter, the speaker and the printers). All of the system's own code
+// the clock-tick counter, the speaker, the printers and the serial ports). All of the system's own code
 // reads and writes this state as if it were the hardware; a Host (host.h) connects it to
 // a real terminal or to the in-memory test host.
 #pragma once
@@ -164,10 +164,43 @@ uint8_t printerPrint(int port, uint8_t ch);
 uint8_t printerStatus(int port);
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device);
 
+// ---- Serial ports COM1/COM2 ----------------------------------------------------------
+
+// An open serial port: the real termios device (terminal_serial.h) or the headless
+// host's capture. Destroying it closes the port (the modem hangs up).
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+  // Sends `text` followed by CR LF; false with a one-line message for the screen.
+  virtual bool sendLine(const std::string& text, std::string& message) = 0;
+};
+
+// How the host opens COM`com` (1 or 2): a device, or nullptr with a one-line message
+// for the screen (the port, its device and the reason in plain words).
+using SerialOpener = std::unique_ptr<SerialDevice> (*)(int com, std::string& message);
+void setSerialOpener(SerialOpener opener);
+
+// com 1 or 2. Without an opener a port cannot be opened. Opening an open port reopens it.
+bool serialOpen(int com, std::string& message);
+bool serialSendLine(int com, const std::string& text, std::string& message);
+void serialClose(int com);
+bool serialIsOpen(int com);
+
+// Closes the port when it goes out of scope, so an error unwinding past it (the headless
+// host's fatal end) does not leave the port open or its lock behind.
+struct SerialPortGuard {
+  int com;
+  explicit SerialPortGuard(int c) : com(c) {}
+  ~SerialPortGuard() { serialClose(com); }
+  SerialPortGuard(const SerialPortGuard&) = delete;
+  SerialPortGuard& operator=(const SerialPortGuard&) = delete;
+};
+
 // ---- Activity, for the host's idle policy ----------------------------------------------
 
-// The system did work other than polling (files, printing, devices): the next poll must
-// not block.
+// The system did work other than polling: the next poll must not block. The machine's
+// entry points for the printers, the serial ports and the disk (vpc_disk.h) note it, so
+// the system's own code never does.
 void noteWork();
 
 // ---- Machine lifetime -----------------------------------------------------------------

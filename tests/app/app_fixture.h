@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "app/calllog.h"
+#include "app/recordfile.h"
 #include "app/state.h"
 #include "console/keys.h"
 #include "console/mouse.h"

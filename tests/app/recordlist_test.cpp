@@ -79,7 +79,7 @@ TEST_F(BuildRecordList, IgnoresAPartialRecordAndStopsAtTheSixteenBitLimit) {
   RecordList list;
   corvalin::buildRecordList(f, list);
   EXPECT_EQ(list.count, 1);
-  ASSERT_EQ(::ftruncate(f.fd, off_t(32768) * 551), 0);
+  ASSERT_EQ(::ftruncate(f.fd(), off_t(32768) * 551), 0);
   corvalin::buildRecordList(f, list);
   corvalin::closeRecordFile(f);
   EXPECT_EQ(list.count, 32767);

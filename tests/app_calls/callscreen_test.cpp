@@ -1,5 +1,3 @@
-#include <termios.h>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -11,35 +9,25 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "fixture.h"
+#include "platform/headless.h"
+#include "platform/vpc.h"
 
 namespace {
 
 using namespace corvalin;
 using calls_test::contact;
 using calls_test::modemConfig;
-using calls_test::Pty;
-
 
 class CallScreen : public calls_test::ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    ASSERT_FALSE(pty.slaveName.empty());
-    setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
-    setenv("CORVALIN_COM2", pty.slaveName.c_str(), 1);
-    setenv("CORVALIN_LOCK_DIR", dir_.c_str(), 1);
     callRequested = -1;
     memoRequested = 0;
     memoOnly = 0;
     dialString.clear();
     int16_t present = 0;
     console::mouseReset(present);
-  }
-  void TearDown() override {
-    unsetenv("CORVALIN_COM1");
-    unsetenv("CORVALIN_COM2");
-    unsetenv("CORVALIN_LOCK_DIR");
-    ScratchDir::TearDown();
   }
   // Runs the call screen to its end; returns the ticks it took.
   uint32_t run() {
@@ -52,7 +40,17 @@ class CallScreen : public calls_test::ScratchDir {
     return int(log.size() / (25 + 69 + 80 + 6));
   }
 
-  Pty pty;
+  // What the call screen sent on port `com` since the previous look.
+  std::string sent(int com) {
+    const std::string all = headless::serialSent(com);
+    const std::string fresh = all.substr(seen_[com - 1]);
+    seen_[com - 1] = all.size();
+    return fresh;
+  }
+  std::string sentAnywhere() { return sent(1) + sent(2); }
+
+ private:
+  size_t seen_[2] = {};
 };
 
 struct DialCase {
@@ -96,27 +94,24 @@ TEST_F(CallScreen, DialsTheCommandTheRulesBuild) {
     currentRecord = c.record;
     headless::extended(console::kScanF10);
     EXPECT_EQ(run(), c.ticks);
-    EXPECT_EQ(pty.drain(), c.sent);
+    const int com = c.config.modemPort[0] == '2' ? 2 : 1;
+    EXPECT_EQ(sent(com), c.sent);
+    EXPECT_EQ(sent(3 - com), "");
+    EXPECT_FALSE(vpc::serialIsOpen(com));
     EXPECT_EQ(callRequested, 0);
     EXPECT_EQ(memoRequested, 0);
     EXPECT_EQ(headless::rowText(25).find("COM"), std::string::npos);
   }
 }
 
-TEST_F(CallScreen, LineSettingsKeyBarAndLockGone) {
+TEST_F(CallScreen, ShowsItsKeyBar) {
   config = modemConfig('1');
   currentRecord = contact("A", "", "5551234567", 'N');
   headless::extended(console::kScanF10);
   run();
-  struct termios tio{};
-  ASSERT_EQ(tcgetattr(pty.slave, &tio), 0);
-  EXPECT_EQ(cfgetospeed(&tio), speed_t(B1200));
-  EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
   EXPECT_EQ(headless::textAt(24, 15, 11), "F3-Log Call");
   EXPECT_EQ(headless::textAt(24, 36, 7), "F4-Memo");
   EXPECT_EQ(headless::textAt(24, 53, 13), "F10-Main Menu");
-  for (const auto& entry : std::filesystem::directory_iterator(dir_))
-    EXPECT_NE(entry.path().filename().string().rfind("LCK..", 0), 0u) << entry.path();
 }
 
 TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
@@ -174,28 +169,28 @@ TEST_F(CallScreen, MemoOnlyDialsNothingAndHandsOver) {
   currentRecord = contact("Ann", "", "5551234567", 'N');
   memoOnly = -1;
   EXPECT_EQ(run(), 0u);  // no keys scripted: the call loop is not entered
-  EXPECT_EQ(pty.drain(), "");
+  EXPECT_EQ(sentAnywhere(), "");
   EXPECT_EQ(memoOnly, 0);
   EXPECT_EQ(callRequested, 0);
   EXPECT_EQ(memoRequested, -1);
 }
 
 TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
+  const std::string refused = "COM1 (/dev/ttyS0): in use, locked by process 1";
+  const std::string deaf = "COM1 (/dev/ttyS0): does not accept data";
   struct Case {
     const char* what;
     std::function<void()> prepare;
     std::string message;
   };
   const Case cases[] = {
-      {"missing device", [&] { setenv("CORVALIN_COM1", path("ttyGone").c_str(), 1); },
-       "COM1 (" + path("ttyGone") + "): no such device"},
-      {"locked by a live process",
+      {"port refused", [&] { headless::refuseSerialOpen(1, refused); }, refused},
+      {"setup refused, nothing dialed",
        [&] {
-         setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
-         std::ofstream(path("LCK.." + pty.slaveName.substr(pty.slaveName.rfind('/') + 1)))
-             << "         1\n";
+         headless::refuseSerialOpen(1, "");
+         headless::refuseSerialSend(1, deaf);
        },
-       "COM1 (" + pty.slaveName + "): in use, locked by process 1"},
+       deaf},
   };
   int logged = 0;
   for (const Case& c : cases) {
@@ -209,7 +204,8 @@ TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
     EXPECT_NE(headless::rowText(25).find(c.message), std::string::npos)
         << headless::rowText(25);
     EXPECT_EQ(logEntries(), ++logged);
-    EXPECT_EQ(pty.drain(), "");
+    EXPECT_EQ(sentAnywhere(), "");
+    EXPECT_FALSE(vpc::serialIsOpen(1));
   }
 }
 
@@ -218,11 +214,11 @@ TEST_F(CallScreen, ContactNeitherLocalNorLongDistanceDialsNothing) {
   currentRecord = contact("Ann", "", "5551234567", 'N');
   headless::extended(console::kScanF10);
   run();
-  pty.drain();
+  sentAnywhere();
   currentRecord.ld[0] = ' ';
   headless::extended(console::kScanF10);
   run();
-  EXPECT_EQ(pty.drain(), "");  // not the previous contact's number
+  EXPECT_EQ(sentAnywhere(), "");  // not the previous contact's number
   EXPECT_NE(headless::rowText(25).find("Nothing dialed"), std::string::npos);
 }
 

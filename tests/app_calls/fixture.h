@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/records.h"
+#include "app/calllog.h"
+#include "app/recordfile.h"
 #include "platform/headless.h"
 
 namespace calls_test {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/records.h"
+#include "app/recordfile.h"
+#include "app/recordtext.h"
 #include "app/screens.h"
 #include "console/keys.h"
 #include "fixture.h"

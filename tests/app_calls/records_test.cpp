@@ -1,9 +1,13 @@
 #include <cstddef>
 #include <fstream>
+#include <utility>
+
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
-#include "app/records.h"
+#include "app/calllog.h"
+#include "app/recordfile.h"
 #include "fixture.h"
 
 namespace {
@@ -80,14 +84,6 @@ TEST(TextForms, CallLogEntryLines) {
   EXPECT_EQ(e.ruleLine, std::string(80, '-'));
 }
 
-TEST(FieldNumber, LeadingNumberConversion) {
-  EXPECT_EQ(fieldNumber("  5"), 5);
-  EXPECT_EQ(fieldNumber("12x"), 12);
-  EXPECT_EQ(fieldNumber("ab"), 0);
-  EXPECT_EQ(fieldNumber("   "), 0);
-  EXPECT_EQ(fieldNumber("-3"), -3);
-}
-
 using RecordFiles = ScratchDir;
 
 TEST_F(RecordFiles, ContactRoundTripByteForByte) {
@@ -124,6 +120,23 @@ TEST_F(RecordFiles, PartialTrailingRecordIsIgnored) {
   ContactRecord r{};
   EXPECT_FALSE(readContact(f, 2, r));
   closeRecordFile(f);
+}
+
+TEST_F(RecordFiles, OwnerClosesOnceAndMovesHandItOn) {
+  int fd = -1;
+  {
+    RecordFile outer;
+    {
+      RecordFile inner = openRecordFile(kDirectoryFile, kContactRecordLength);
+      fd = inner.fd();
+      outer = std::move(inner);
+      EXPECT_EQ(inner.fd(), -1);
+    }
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the moved-from owner closed the file";
+    writeContact(outer, 1, calls_test::contact("Ann", "Acme", "5551234567", 'N'));
+  }
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the file outlived its owner";
+  EXPECT_EQ(readFile(kDirectoryFile).size(), kContactRecordLength);
 }
 
 TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {

@@ -84,10 +84,15 @@ TEST_F(SerialPortTest, LockFileHeldWhileOpenAndRemovedOnClose) {
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
+// The machine's port opened by the terminal host: the guard closes it on an error.
 TEST_F(SerialPortTest, GuardClosesWhenAnErrorUnwinds) {
+  vpc::setSerialOpener(vpc::openTerminalSerial);
   try {
-    vpc::SerialPortGuard guard(port);
-    ASSERT_TRUE(vpc::openSerialPort(1, port, message));
+    vpc::SerialPortGuard guard(1);
+    ASSERT_TRUE(vpc::serialOpen(1, message)) << message;
+    ASSERT_TRUE(vpc::serialSendLine(1, "ATZ", message)) << message;
+    EXPECT_EQ(pty.drain(), "ATZ\r\n");
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
     throw std::runtime_error("fatal end");
   } catch (const std::runtime_error&) {
   }

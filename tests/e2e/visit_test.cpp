@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "../support/run.h"
-#include "app/records.h"
+#include "app/calllog.h"
+#include "app/recordfile.h"
 
 namespace {
 

@@ -9,6 +9,7 @@ namespace {
 
 using console::factorial;
 using console::formatNumber;
+using console::leadingNumber;
 using console::numberText;
 
 TEST(FormatNumber, FollowsThePictureGrammar) {
@@ -63,6 +64,21 @@ TEST(Factorial, GivesExactValuesInRangeAndMinusOneOutside) {
   EXPECT_EQ(factorial(170), 7.257415615307998967396728e306);
   EXPECT_EQ(factorial(171), -1);
   EXPECT_EQ(factorial(-1), -1);
+}
+
+// The one reader behind stored numeric fields, the dial wait and the evaluator.
+TEST(LeadingNumber, ReadsUpToTheFirstCharacterThatDoesNotFit) {
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"  5", 5},        {"12x", 12},      {"ab", 0},        {"   ", 0},
+      {"-3", -3},        {"+7", 7},        {"2.5", 2.5},     {" .5s", 0.5},
+      {"1.", 1},         {".", 0},         {"-", 0},         {"1e2", 100},
+      {"1D-2", 0.01},    {"3e", 3},        {"3e+", 3},       {"e5", 0},
+      {"1 2", 1},        {"- 1", 0},       {"1e999", HUGE_VAL}, {"1e-999", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leadingNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(NumberText, WritesTheFreeFormat) {

@@ -1,0 +1,22 @@
+// The call log corv.log: three lines for every call placed from the call screen.
+#pragma once
+
+#include <string>
+
+#include "app/records.h"
+#include "app/recordtext.h"
+
+namespace corvalin {
+
+// Three lines of corv.log, each written with CR LF after it.
+struct CallLogEntry {
+  std::string dateLine;  // blank, longDateText, five blanks, clockText
+  std::string nameLine;  // blank, Name, Company, formatPhone (69 characters)
+  std::string ruleLine;  // 80 hyphens
+};
+
+CallLogEntry callLogEntry(const ContactRecord& record, const DateTime& when);
+// Appends one entry stamped now to corv.log (created 0600 when missing), then tune 5.
+void appendCallLogEntry(const ContactRecord& record);
+
+}  // namespace corvalin

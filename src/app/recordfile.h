@@ -1,0 +1,70 @@
+// Access to the application's files: random access to fixed-length records (corv.dir,
+// corv.cfg, delete.tmp) and whole appends (corv.log). Errors that the screens do not
+// handle end the program through vpc::fatalExit with a one-line message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/records.h"
+
+namespace corvalin {
+
+// An open file of fixed-length records, owned: moving hands it on, and a file still open
+// when its owner goes closes then (quietly; closeRecordFile reports a failed close).
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(int fd, size_t recordLength, std::string path)
+      : fd_(fd), recordLength_(recordLength), path_(std::move(path)) {}
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  int fd() const { return fd_; }
+  size_t recordLength() const { return recordLength_; }
+  const std::string& path() const { return path_; }
+  // Gives up the descriptor, leaving this owner closed.
+  int release();
+
+ private:
+  int fd_ = -1;
+  size_t recordLength_ = 0;
+  std::string path_;
+};
+
+// Opens for reading and writing, created empty (mode 0600) when missing.
+RecordFile openRecordFile(const std::string& path, size_t recordLength);
+void closeRecordFile(RecordFile& file);
+// File length / record length, rounded down.
+int32_t storedRecordCount(const RecordFile& file);
+// storedRecordCount, at most kMaxRecords.
+int32_t recordCount(const RecordFile& file);
+// 1-based. A record past the end reads as blanks (returns false).
+bool readRecord(const RecordFile& file, int32_t number, void* record);
+void writeRecord(const RecordFile& file, int32_t number, const void* record);
+// Forces written records to the disk (before a rename replaces another file).
+void syncRecordFile(const RecordFile& file);
+
+// Typed shorthands.
+bool readContact(const RecordFile& file, int32_t number, ContactRecord& record);
+void writeContact(const RecordFile& file, int32_t number, const ContactRecord& record);
+// Up to `count` records from record `first` on, in one read; gives how many were whole.
+int32_t readContacts(const RecordFile& file, int32_t first, int32_t count, ContactRecord* out);
+// All records 1..recordCount in one read.
+std::vector<ContactRecord> readAllContacts(const RecordFile& file);
+
+// corv.cfg record 1 (blank when the file is empty; the file is created when missing).
+ConfigRecord readConfig();
+void writeConfig(const ConfigRecord& config);
+
+// Appends `text` in one write to `path` (created 0600 when missing), so it lands whole.
+void appendToFile(const char* path, std::string_view text);
+
+}  // namespace corvalin

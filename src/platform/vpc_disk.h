@@ -1,0 +1,21 @@
+// The machine's disk: the file calls the system makes (open, read, write, commit and
+// close, as DOS gave them) over the host's file system. Each counts as work for the idle
+// rule of host.h, so no caller notes it by hand. Failures give -1 with errno set.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace vpc {
+
+int diskOpen(const char* path, int flags, mode_t mode = 0);  // interrupted opens retried
+int diskClose(int fd);
+// Reads `size` bytes, going on after partial reads, so that a short count means the end
+// of the file: at `offset`, or at the file position when `offset` is negative.
+ssize_t diskRead(int fd, void* out, size_t size, off_t offset = -1);
+// Writes all of `data`, retrying short writes: at `offset`, or at the file position (the
+// end, for a file opened to append) when `offset` is negative.
+ssize_t diskWrite(int fd, const void* data, size_t size, off_t offset = -1);
+int diskSync(int fd);
+
+}  // namespace vpc
