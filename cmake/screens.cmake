@@ -1,6 +1,9 @@
 # The built-in screens: data/screens/*.txt compiled by screenc into a generated source
 # of compressed images that becomes part of corvalin_core.
-add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
+# It shares the code page table and the image codec with the core, compiled in on their
+# own: the core cannot be linked before the screens it holds are compiled.
+add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp ${CMAKE_SOURCE_DIR}/src/console/image_codec.cpp)
 target_include_directories(screenc PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 set(CORVALIN_SCREEN_NAMES

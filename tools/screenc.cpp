@@ -24,17 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/image_codec.h"
 #include "console/keys.h"
+#include "platform/cp437.h"
 
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
-constexpr uint8_t kRunEscape = 7;
+namespace codec = console::codec;
 
 struct Cell {
   uint8_t ch = 0, attr = 0;
@@ -58,38 +59,6 @@ struct Screen {
   std::exit(1);
 }
 
-// Code page 437 bytes 80h-FFh as Unicode code points.
-constexpr uint16_t kHigh[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-// The few glyphs of the control range the screens use.
-std::optional<uint8_t> lowGlyph(uint32_t cp) {
-  switch (cp) {
-    case 0x00A7: return 0x15;  // section sign
-    case 0x2191: return 0x18;  // up arrow
-    case 0x2193: return 0x19;  // down arrow
-    default: return std::nullopt;
-  }
-}
-
-std::optional<uint8_t> toCp437(uint32_t cp) {
-  if (cp >= 0x20 && cp < 0x7F) return uint8_t(cp);
-  for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == cp) return uint8_t(0x80 + i);
-  return lowGlyph(cp);
-}
-
 // Decodes a quoted UTF-8 string (the quotes already removed) into code page 437.
 std::string cp437(const std::string& where, const std::string& utf8) {
   std::string out;
@@ -106,9 +75,9 @@ std::string cp437(const std::string& where, const std::string& utf8) {
     if (i + size_t(extra) >= utf8.size()) fail(where, "broken UTF-8");
     for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
     i += size_t(extra) + 1;
-    const auto ch = toCp437(cp);
-    if (!ch) fail(where, "character not in code page 437");
-    out += char(*ch);
+    const int ch = cp >= 0x20 ? vpc::unicodeToCp437(cp) : -1;
+    if (ch < 0) fail(where, "character not in code page 437");
+    out += char(ch);
   }
   return out;
 }
@@ -279,27 +248,13 @@ Screen readScreen(const std::filesystem::path& path) {
   return s;
 }
 
-// Greedy run-length form: each maximal run of identical cells (at most 256 to an escape)
-// becomes an escape when that is shorter; a lone cell of character 7 must be an escape.
 std::vector<uint8_t> compress(const Screen& s) {
-  std::vector<Cell> cells;
+  std::vector<codec::ImageCell> cells;
   each({s.top, s.left, s.bottom, s.right}, [&](int r, int c) {
-    cells.push_back(s.canvas[size_t((r - 1) * kCols + (c - 1))]);
+    const Cell& cell = s.canvas[size_t((r - 1) * kCols + (c - 1))];
+    cells.push_back({cell.ch, cell.attr});
   });
-  std::vector<uint8_t> out{uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom),
-                           uint8_t(s.right)};
-  for (size_t i = 0; i < cells.size();) {
-    size_t run = 1;
-    while (i + run < cells.size() && run < 256 && cells[i + run].ch == cells[i].ch &&
-           cells[i + run].attr == cells[i].attr)
-      ++run;
-    if (run > 2 || cells[i].ch == kRunEscape) {
-      out.insert(out.end(), {kRunEscape, uint8_t(run - 1), cells[i].ch, cells[i].attr});
-    } else {
-      for (size_t k = 0; k < run; ++k) out.insert(out.end(), {cells[i].ch, cells[i].attr});
-    }
-    i += run;
-  }
+  std::vector<uint8_t> out = codec::encodeImage({s.top, s.left, s.bottom, s.right}, cells);
   if (s.unpack) out.push_back(uint8_t(s.transition));
   return out;
 }
