@@ -19,19 +19,23 @@ using apptest::fileText;
 using apptest::AppTest;
 
 TEST(RecordLayout, FieldsSitAtTheirStoredOffsets) {
-  EXPECT_EQ(offsetof(ContactRecord, company), 27u);
-  EXPECT_EQ(offsetof(ContactRecord, state), 108u);
-  EXPECT_EQ(offsetof(ContactRecord, zip), 110u);
-  EXPECT_EQ(offsetof(ContactRecord, phone), 120u);
-  EXPECT_EQ(offsetof(ContactRecord, ld), 134u);
-  EXPECT_EQ(offsetof(ContactRecord, customDial), 135u);
-  EXPECT_EQ(offsetof(ContactRecord, remarks), 187u);
-  EXPECT_EQ(offsetof(ConfigRecord, modemPort), 4u);
-  EXPECT_EQ(offsetof(ConfigRecord, dialWait), 6u);
-  EXPECT_EQ(offsetof(ConfigRecord, modemSetup), 9u);
-  EXPECT_EQ(offsetof(ConfigRecord, localPrefix), 24u);
-  EXPECT_EQ(offsetof(ConfigRecord, longDistancePrefix), 39u);
-  EXPECT_EQ(offsetof(ConfigRecord, memoHeading), 54u);
+  struct Field { const char* name; size_t offset, stored; };
+  const Field fields[] = {
+      {"company", offsetof(ContactRecord, company), 27},
+      {"state", offsetof(ContactRecord, state), 108},
+      {"zip", offsetof(ContactRecord, zip), 110},
+      {"phone", offsetof(ContactRecord, phone), 120},
+      {"ld", offsetof(ContactRecord, ld), 134},
+      {"customDial", offsetof(ContactRecord, customDial), 135},
+      {"remarks", offsetof(ContactRecord, remarks), 187},
+      {"modemPort", offsetof(ConfigRecord, modemPort), 4},
+      {"dialWait", offsetof(ConfigRecord, dialWait), 6},
+      {"modemSetup", offsetof(ConfigRecord, modemSetup), 9},
+      {"localPrefix", offsetof(ConfigRecord, localPrefix), 24},
+      {"longDistancePrefix", offsetof(ConfigRecord, longDistancePrefix), 39},
+      {"memoHeading", offsetof(ConfigRecord, memoHeading), 54},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.offset, f.stored) << f.name;
 }
 
 TEST(TextForms, PhoneListLineAndDates) {
