@@ -203,6 +203,22 @@ TEST_F(BuiltInScreenTest, EachScreenMatchesItsGoldenDump) {
   }
 }
 
+// Two rules a rewritten golden dump must not lose.
+TEST_F(BuiltInScreenTest, TitleCreditsLineSitsInsideThePanel) {
+  const Picture p = draw(screen("titleScreen"));
+  std::string row;
+  for (int col = 9; col <= 72; ++col) {
+    row += char(p.ch(15, col));
+    EXPECT_EQ(p.attr(15, col), 0x70);
+  }
+  EXPECT_NE(row.find_first_not_of(' '), std::string::npos);
+}
+
+TEST_F(BuiltInScreenTest, BlankScreenIsAllBlanksInBrightWhite) {
+  const Picture p = draw(screen("blankScreen"));
+  for (uint16_t cell : p.cells) ASSERT_EQ(cell, makeCell(' ', 0x0F));
+}
+
 TEST_F(BuiltInScreenTest, ImagesAreCompressed) {
   for (int i = 0; i < kBuiltInScreenCount; ++i) {
     const BuiltInImage& image = builtInImage(i);
