@@ -2,8 +2,10 @@
 # with the core's code page 437 table. The built-in screens: data/screens/*.txt compiled
 # by screenc into a generated source of compressed images that becomes part of
 # corvalin_core.
+# The code page table and the image codec are compiled in on their own: the core cannot be
+# linked before the screens it holds are compiled.
 add_library(screensource STATIC ${CMAKE_SOURCE_DIR}/tools/screensource.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp ${CMAKE_SOURCE_DIR}/src/console/image_codec.cpp)
 target_include_directories(screensource PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
 add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
 target_link_libraries(screenc PRIVATE screensource)

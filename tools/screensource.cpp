@@ -1,5 +1,7 @@
 #include "screensource.h"
 
+#include "console/image_codec.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,8 +12,6 @@
 namespace tools {
 
 namespace {
-
-constexpr uint8_t kRunEscape = 7;
 
 bool frameLine(uint8_t ch) {
   return ch == 0xC9 || ch == 0xBB || ch == 0xC8 || ch == 0xBC || ch == 0xCD || ch == 0xBA;
@@ -240,23 +240,11 @@ Screen readScreen(const std::filesystem::path& path) {
 // Greedy run-length form: each maximal run of identical cells (at most 256 to an escape)
 // becomes an escape when that is shorter; a lone cell of character 7 must be an escape.
 std::vector<uint8_t> compress(const Screen& s) {
-  std::vector<Cell> cells;
-  each({s.top, s.left, s.bottom, s.right}, [&](int r, int c) { cells.push_back(s.cell(r, c)); });
-  std::vector<uint8_t> out{uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom),
-                           uint8_t(s.right)};
-  for (size_t i = 0; i < cells.size();) {
-    size_t run = 1;
-    while (i + run < cells.size() && run < 256 && cells[i + run].ch == cells[i].ch &&
-           cells[i + run].attr == cells[i].attr)
-      ++run;
-    if (run > 2 || cells[i].ch == kRunEscape) {
-      out.insert(out.end(), {kRunEscape, uint8_t(run - 1), cells[i].ch, cells[i].attr});
-    } else {
-      for (size_t k = 0; k < run; ++k) out.insert(out.end(), {cells[i].ch, cells[i].attr});
-    }
-    i += run;
-  }
-  return out;
+  std::vector<console::codec::ImageCell> cells;
+  each({s.top, s.left, s.bottom, s.right}, [&](int r, int c) {
+    cells.push_back({s.cell(r, c).ch, s.cell(r, c).attr});
+  });
+  return console::codec::encodeImage({s.top, s.left, s.bottom, s.right}, cells);
 }
 
 }  // namespace tools

@@ -1,8 +1,12 @@
-// Shared set-up of the application scenarios: a fresh temporary folder as the current
-// directory, the headless host, clear program-wide state, and contact helpers.
+// Shared set-up of the application tests: a fresh temporary folder as the current
+// directory, the headless host, record builders, file readers, a pseudo-terminal standing
+// in for the modem, and the mouse gestures of the scenarios.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,13 +27,30 @@
 namespace apptest {
 
 inline corvalin::ContactRecord contact(const std::string& name, const std::string& company = "",
-                                       const std::string& phone = "5551234567") {
+                                       const std::string& phone = "5551234567", char ld = 'N',
+                                       const std::string& custom = "") {
   corvalin::ContactRecord r = corvalin::blankContact();
   corvalin::setField(r.name, name);
   corvalin::setField(r.company, company);
   corvalin::setField(r.phone, phone);
-  corvalin::setField(r.ld, "N");
+  r.ld[0] = ld;
+  corvalin::setField(r.customDial, custom);
   return r;
+}
+
+inline corvalin::ConfigRecord modemConfig(char port, const std::string& setup = "",
+                                          const std::string& wait = "  0",
+                                          const std::string& local = "",
+                                          const std::string& longDistance = "",
+                                          char mode = 'T') {
+  corvalin::ConfigRecord c = corvalin::blankConfig();
+  c.modemPort[0] = port;
+  c.dialingMode[0] = mode;
+  corvalin::setField(c.dialWait, wait);
+  corvalin::setField(c.modemSetup, setup);
+  corvalin::setField(c.localPrefix, local);
+  corvalin::setField(c.longDistancePrefix, longDistance);
+  return c;
 }
 
 inline void writeDirectory(const std::vector<corvalin::ContactRecord>& records) {
@@ -72,6 +93,7 @@ class AppTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   void setModemPort(char port) { corvalin::config.modemPort[0] = port; }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::filesystem::path dir_;
 
@@ -115,5 +137,35 @@ inline std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+inline mode_t fileMode(const std::string& name) {
+  struct stat st{};
+  if (::stat(name.c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+
+// A pseudo-terminal: the terminal host's serial port opens the slave as its modem; the
+// test reads what was sent from the master and keeps a slave descriptor so the line
+// settings stay readable.
+struct Pty {
+  int master = -1, slave = -1;
+  std::string slaveName;
+  Pty() {
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) slaveName = name;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  }
+  ~Pty() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  std::string drain() const {
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    return out;
+  }
+};
 
 }  // namespace apptest

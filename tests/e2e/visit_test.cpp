@@ -151,7 +151,8 @@ TEST_F(Visit, ViewDialLogPrintAndLeave) {
   })) << fileText(dir / "printer.out");
   ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
   keys({"Down", "Down", "Down", "Down", "Down", "Enter"});  // Exit This Program
-  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  // The shell creates stty.after before stty writes it: wait for its line.
+  ASSERT_TRUE(waitFor([&] { return !fileText(dir / "stty.after").empty(); })) << screen();
   EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
   EXPECT_EQ(fileText(dir / "stty.after"), fileText(dir / "stty.before"));
   EXPECT_EQ(tmux({"display-message", "-p", "-t", "main", "#{alternate_on}#{cursor_flag}"}), "01\n");

@@ -9,43 +9,15 @@
 #include <vector>
 
 #include "console/dates.h"
+#include "harness.h"
 #include "platform/headless.h"
 
 namespace {
 
-struct Outcome {
-  bool ok;
-  double value;
-  std::string text;  // the caller's text afterwards
-};
-
-Outcome run(const std::string& expression) {
-  std::string text = expression;
-  double value = 12345.0;
-  evaluate::evaluateExpression(text, value);
-  bool ok = text == expression;
-  if (!ok) {
-    EXPECT_EQ("%" + expression, text) << "a failure marks the text with one %";
-    EXPECT_EQ(0.0, value) << "a failure gives 0";
-  }
-  return {ok, value, text};
-}
-
-struct Case {
-  const char* expression;
-  bool ok;
-  double value;
-};
-
-void expectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    Outcome out = run(c.expression);
-    EXPECT_EQ(c.ok, out.ok) << c.expression;
-    if (c.ok) {
-      EXPECT_NEAR(c.value, out.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.expression;
-    }
-  }
-}
+using evaluate_test::Case;
+using evaluate_test::Outcome;
+using evaluate_test::expectCases;
+using evaluate_test::run;
 
 const double kPi = 3.14159265358979323846;
 

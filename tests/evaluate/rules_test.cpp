@@ -1,36 +1,12 @@
 // The rewriting rules one by one, where the edge-case table is silent.
-#include "forms/evaluate.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "harness.h"
+
 namespace {
 
-struct Case {
-  const char* expression;
-  bool ok;
-  double value;
-};
-
-void expectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    std::string text = c.expression;
-    double value = 12345;
-    evaluate::evaluateExpression(text, value);
-    bool ok = text == c.expression;
-    EXPECT_EQ(c.ok, ok) << c.expression << " -> " << text;
-    if (ok) {
-      EXPECT_NEAR(c.value, value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.expression;
-    } else {
-      EXPECT_EQ("%" + std::string(c.expression), text);
-      EXPECT_EQ(0, value) << c.expression;
-    }
-  }
-}
+using evaluate_test::expectCases;
 
 const double kStoredHalfPi = 1.570796370506287;
 

@@ -1,19 +1,23 @@
-// The built-in screens against their published layout: rectangles, transition codes,
-// every text, the panels and the shadow cells, written out here by hand.
+// The built-in screens: their rectangles and transition codes, every cell against the
+// golden dump kept beside each screen's source, and the compressed images.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/builtin_screens.h"
 #include "console/keys.h"
+#include "platform/cp437.h"
 #include "video_fixture.h"
 
 using namespace console;
 
 namespace {
-
-#define TRIPLE "\xF0"  // the triple bar, code page 437 F0h
 
 constexpr uint16_t kSentinel = makeCell('~', 0x5A);
 
@@ -88,197 +92,77 @@ Picture draw(const Screen& s) {
   return p;
 }
 
-struct Text { const char* screen; int row, col; uint8_t attr; std::string text; };
+// ---- Golden dumps ----------------------------------------------------------------------
+// Each screen's 25 rows as data/screens/<name>.golden keeps them, beside the source: a
+// row's characters (UTF-8) on a "text" line, its attributes (hex pairs) on an "attr"
+// line. Cells the screen does not draw keep the sentinel, "~" in 5A.
 
-const Text kTexts[] = {
-    {"memoExitBox", 12, 30, 0x70, "Memo Exit"},
-    {"memoExitBox", 13, 30, 0x70, "Options:"},
-    {"memoExitBox", 11, 42, 0x1F, "Save"},
-    {"memoExitBox", 12, 42, 0x1F, "Print"},
-    {"memoExitBox", 13, 42, 0x1F, "Both"},
-    {"memoExitBox", 14, 42, 0x1F, "Exit"},
-    {"savePathBox", 10, 25, 0x70, "Enter PATH/FILENAME to save to:"},
-    {"savePathBox", 14, 33, 0x70, "ENTER to SAVE"},
-    {"badFileNameBox", 11, 26, 0x70, "You have entered an invalid"},
-    {"badFileNameBox", 12, 26, 0x70, "DOS filename.  Press any key"},
-    {"badFileNameBox", 13, 26, 0x70, "to try again or F10 to abort."},
-    {"callKeyBar", 24, 15, 0x70, "F3-Log Call"},
-    {"callKeyBar", 24, 36, 0x70, "F4-Memo"},
-    {"callKeyBar", 24, 53, 0x70, "F10-Main Menu"},
-    {"marginKeysBar", 24, 2, 0x70,
-     "LEFT or RIGHT arrow keys change margin.  Enter to set.  ESC to enter manually."},
-    {"marginPromptBar", 24, 3, 0x70, "Enter the new right margin: "},
-    {"marginPromptBar", 24, 31, 0xF0, "_"},
-    {"editorFrame", 2, 29, 0x70, "-=" TRIPLE " Corvalin Editor " TRIPLE "=-"},
-    {"editorFrame", 24, 4, 0x70, "ESC-Quit"},
-    {"editorFrame", 24, 21, 0x70, "F1-Help (\x18 \x19)"},
-    {"editorFrame", 24, 47, 0x70, "F2-Change Margin"},
-    {"editorFrame", 24, 69, 0x70, "Exit-Help"},
-    {"recordViewScreen", 2, 25, 0x70, "-=" TRIPLE " Corvalin Record Viewing " TRIPLE "=-"},
-    {"recordViewScreen", 24, 24, 0x70, "F2-Dial"},
-    {"recordViewScreen", 24, 44, 0x70, "F10-Main Menu"},
-    {"recordViewScreen", 5, 22, 0x70, "Name:"},
-    {"recordViewScreen", 6, 22, 0x70, "Company:"},
-    {"recordViewScreen", 7, 22, 0x70, "Address:"},
-    {"recordViewScreen", 8, 22, 0x70, "City:"},
-    {"recordViewScreen", 9, 22, 0x70, "State:"},
-    {"recordViewScreen", 9, 39, 0x70, "Zip:"},
-    {"recordViewScreen", 10, 22, 0x70, "Phone:"},
-    {"recordViewScreen", 10, 49, 0x70, "LD(Y/N):"},
-    {"recordViewScreen", 12, 14, 0x1F, "Custom Dialing String:"},
-    {"recordViewScreen", 14, 14, 0x1F, "Remarks:"},
-    {"mainMenuScreen", 6, 28, 0x70, "-=" TRIPLE " Corvalin Main Menu " TRIPLE "=-"},
-    {"mainMenuScreen", 18, 18, 0x70,
-     "-=" TRIPLE " Arrow Keys To Hi-Lite - Enter To Select " TRIPLE "=-"},
-    {"noDirectoryScreen", 8, 29, 0x70, "There are no directories"},
-    {"noDirectoryScreen", 9, 27, 0x70, "currently cataloged.  Please"},
-    {"noDirectoryScreen", 10, 27, 0x70, "use the CREATE/UPDATE option"},
-    {"noDirectoryScreen", 11, 28, 0x70, "to establish a directory."},
-    {"noDirectoryScreen", 18, 30, 0x70, "Press any key to continue"},
-    {"printerNotReadyScreen", 9, 28, 0xCF, "-  Printer Is Not Ready  -"},
-    {"printerNotReadyScreen", 11, 26, 0x4F, "Please correct the problem and"},
-    {"printerNotReadyScreen", 12, 24, 0x4F, "press any key to continue printing"},
-    {"printerNotReadyScreen", 14, 40, 0x4F, "or"},
-    {"printerNotReadyScreen", 16, 22, 0x4F, "Press ESC to abort and return to Menu"},
-    {"preparingPrintScreen", 9, 28, 0x70, "-=" TRIPLE " Preparing to print " TRIPLE "=-"},
-    {"preparingPrintScreen", 11, 33, 0xF0, "*"},
-    {"preparingPrintScreen", 11, 34, 0x70, " Please Wait "},
-    {"preparingPrintScreen", 11, 47, 0xF0, "*"},
-    {"printingLogScreen", 9, 29, 0x70, "-=" TRIPLE " Printing the Log " TRIPLE "=-"},
-    {"printingLogScreen", 11, 22, 0x70, "Press F10 to abort and return to Menu"},
-    {"selectionScreen", 2, 24, 0x70, "-=" TRIPLE " Corvalin Selection Window " TRIPLE "=-"},
-    {"selectionScreen", 24, 6, 0x70, "F10-Menu"},
-    {"selectionScreen", 24, 23, 0x70, "Arrow Keys Hi-Lite - Enter to Select"},
-    {"selectionScreen", 12, 77, 0x1F, "\x18"},
-    {"selectionScreen", 14, 77, 0x1F, "\x19"},
-    {"titleScreen", 10, 33, 0x70, "-=" TRIPLE " Corvalin " TRIPLE "=-"},
-    {"titleScreen", 11, 23, 0x70, "\x15" + std::string(34, '\xC4') + "\x15"},
-    {"titleScreen", 17, 30, 0x08, "-=" TRIPLE " Press Any Key " TRIPLE "=-"},
-    {"deletionScreen", 2, 25, 0x70, "-=" TRIPLE " Corvalin Deletion Window " TRIPLE "=-"},
-    {"deletionScreen", 24, 6, 0x70, "F10-Menu"},
-    {"deletionScreen", 24, 30, 0x70, "SpaceBar to Select"},
-    {"deletionScreen", 24, 61, 0x70, "Enter to Delete"},
-    {"deletionScreen", 12, 77, 0x1F, "\x18"},
-    {"deletionScreen", 14, 77, 0x1F, "\x19"},
-    {"printingScreen", 10, 33, 0x70, "-=" TRIPLE " Printing " TRIPLE "=-"},
-};
+const std::filesystem::path kGoldenDir = std::filesystem::path(TEST_SOURCE_DIR) / ".." / "data" / "screens";
 
-// Double-line panels: corners and the middle of each side.
-struct Panel { const char* screen; int t, l, b, r; uint8_t attr; };
+std::string rowLabel(int row) {
+  char label[4];
+  std::snprintf(label, sizeof label, "%02d", row);
+  return label;
+}
 
-const Panel kPanels[] = {
-    {"memoExitBox", 10, 27, 15, 52, 0x70},       {"savePathBox", 9, 17, 15, 62, 0x70},
-    {"badFileNameBox", 9, 17, 15, 62, 0x70},     {"marginKeysBar", 23, 1, 25, 80, 0x70},
-    {"marginPromptBar", 23, 1, 25, 80, 0x70},    {"editorFrame", 1, 3, 3, 78, 0x70},
-    {"editorFrame", 23, 3, 25, 78, 0x70},        {"recordViewScreen", 1, 3, 3, 78, 0x70},
-    {"recordViewScreen", 23, 3, 25, 78, 0x70},   {"mainMenuScreen", 5, 13, 9, 66, 0x70},
-    {"mainMenuScreen", 15, 6, 19, 74, 0x70},     {"mainMenuScreen", 8, 27, 15, 53, 0x1F},
-    {"noDirectoryScreen", 7, 24, 12, 58, 0x70},  {"noDirectoryScreen", 17, 28, 19, 55, 0x70},
-    {"printerNotReadyScreen", 8, 16, 17, 65, 0x4F}, {"preparingPrintScreen", 8, 16, 12, 65, 0x70},
-    {"printingLogScreen", 8, 16, 12, 65, 0x70},  {"printingScreen", 8, 16, 12, 65, 0x70},
-    {"selectionScreen", 1, 3, 3, 78, 0x70},      {"selectionScreen", 6, 4, 20, 77, 0x1F},
-    {"selectionScreen", 23, 3, 25, 78, 0x70},    {"deletionScreen", 1, 3, 3, 78, 0x70},
-    {"deletionScreen", 6, 4, 20, 77, 0x1F},      {"deletionScreen", 23, 3, 25, 78, 0x70},
-    {"titleScreen", 9, 8, 16, 73, 0x70},
-    // The record panel's top edge lies in the title panel's shadow row (below).
-    {"recordViewScreen", 4, 12, 22, 69, 0x1F},
-};
+std::vector<std::string> dumpLines(const Picture& p) {
+  std::vector<std::string> lines;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text, attrs;
+    for (int col = 1; col <= 80; ++col) {
+      text += char(p.ch(row, col));
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", p.attr(row, col));
+      attrs += hex;
+    }
+    lines.push_back("text " + rowLabel(row) + " " + vpc::cp437ToUtf8(text));
+    lines.push_back("attr " + rowLabel(row) + " " + attrs);
+  }
+  return lines;
+}
 
-constexpr uint8_t kBackdrop = 0xB1;
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
 
-// Single cells: shadows, fills, brackets, backdrop and the places panels overlap.
-struct CellAt { const char* screen; int row, col; uint8_t ch, attr; };
+// The cells of a dump line after its label: code points of a text line, hex pairs of an
+// attribute line.
+std::vector<std::string> cellsOf(const std::string& line) {
+  std::vector<std::string> cells;
+  const std::string body = line.size() > 8 ? line.substr(8) : "";
+  const bool text = line.rfind("text", 0) == 0;
+  for (size_t i = 0; i < body.size();) {
+    size_t n = 2;
+    if (text) {
+      const uint8_t b = uint8_t(body[i]);
+      n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    }
+    cells.push_back(body.substr(i, n));
+    i += n;
+  }
+  return cells;
+}
 
-const CellAt kCells[] = {
-    {"memoExitBox", 11, 41, ' ', 0x1F},  {"memoExitBox", 14, 47, ' ', 0x1F},
-    {"memoExitBox", 11, 40, ' ', 0x70},  {"memoExitBox", 14, 48, ' ', 0x70},
-    {"savePathBox", 12, 20, ' ', 0x0F},  {"savePathBox", 12, 59, ' ', 0x0F},
-    {"savePathBox", 12, 19, ' ', 0x70},  {"savePathBox", 12, 60, ' ', 0x70},
-    {"callKeyBar", 24, 5, ' ', 0x70},    {"callKeyBar", 24, 76, ' ', 0x70},
-    {"editorFrame", 1, 1, kBackdrop, 0x19},  {"editorFrame", 3, 80, kBackdrop, 0x19},
-    {"editorFrame", 25, 2, kBackdrop, 0x19}, {"editorFrame", 23, 79, kBackdrop, 0x19},
-    {"editorFrame", 4, 1, ' ', 0x07},    {"editorFrame", 22, 80, ' ', 0x07},
-    {"editorFrame", 13, 40, ' ', 0x07},
-    // record viewing: title shadow, crossing the record panel's top edge
-    {"recordViewScreen", 2, 79, ' ', 0x0F},  {"recordViewScreen", 3, 79, ' ', 0x0F},
-    {"recordViewScreen", 4, 5, ' ', 0x0F},   {"recordViewScreen", 4, 11, ' ', 0x0F},
-    {"recordViewScreen", 4, 12, 0xC9, 0x08}, {"recordViewScreen", 4, 40, 0xCD, 0x08},
-    {"recordViewScreen", 4, 69, 0xBB, 0x08}, {"recordViewScreen", 4, 70, ' ', 0x07},
-    {"recordViewScreen", 4, 75, ' ', 0x07},  {"recordViewScreen", 4, 76, ' ', 0x0F},
-    {"recordViewScreen", 4, 79, ' ', 0x0F},  {"recordViewScreen", 4, 4, kBackdrop, 0x19},
-    {"recordViewScreen", 5, 70, ' ', 0x0F},  {"recordViewScreen", 22, 70, ' ', 0x0F},
-    {"recordViewScreen", 5, 71, kBackdrop, 0x19}, {"recordViewScreen", 23, 70, 0xCD, 0x70},
-    {"recordViewScreen", 24, 79, ' ', 0x0F}, {"recordViewScreen", 25, 79, ' ', 0x0F},
-    {"recordViewScreen", 23, 79, kBackdrop, 0x19}, {"recordViewScreen", 1, 79, kBackdrop, 0x19},
-    {"recordViewScreen", 11, 11, kBackdrop, 0x19}, {"recordViewScreen", 11, 40, ' ', 0x1F},
-    // record viewing: label block and the brackets of the fields
-    {"recordViewScreen", 5, 21, ' ', 0x70},  {"recordViewScreen", 10, 21, ' ', 0x70},
-    {"recordViewScreen", 5, 59, ' ', 0x70},  {"recordViewScreen", 11, 21, ' ', 0x1F},
-    {"recordViewScreen", 5, 30, '[', 0x70},  {"recordViewScreen", 5, 58, ']', 0x70},
-    {"recordViewScreen", 6, 30, '[', 0x70},  {"recordViewScreen", 6, 58, ']', 0x70},
-    {"recordViewScreen", 7, 30, '[', 0x70},  {"recordViewScreen", 7, 58, ']', 0x70},
-    {"recordViewScreen", 8, 30, '[', 0x70},  {"recordViewScreen", 8, 58, ']', 0x70},
-    {"recordViewScreen", 9, 30, '[', 0x70},  {"recordViewScreen", 9, 33, ']', 0x70},
-    {"recordViewScreen", 9, 43, '[', 0x70},  {"recordViewScreen", 9, 54, ']', 0x70},
-    {"recordViewScreen", 10, 30, '[', 0x70}, {"recordViewScreen", 10, 45, ']', 0x70},
-    {"recordViewScreen", 10, 57, '[', 0x70}, {"recordViewScreen", 10, 59, ']', 0x70},
-    {"recordViewScreen", 13, 14, '[', 0x70}, {"recordViewScreen", 13, 67, ']', 0x70},
-    {"recordViewScreen", 15, 14, '[', 0x70}, {"recordViewScreen", 21, 67, ']', 0x70},
-    {"recordViewScreen", 18, 14, '[', 0x70}, {"recordViewScreen", 18, 67, ']', 0x70},
-    {"recordViewScreen", 13, 40, ' ', 0x70}, {"recordViewScreen", 21, 15, ' ', 0x70},
-    {"recordViewScreen", 14, 40, ' ', 0x1F}, {"recordViewScreen", 13, 13, ' ', 0x1F},
-    {"recordViewScreen", 13, 68, ' ', 0x1F},
-    // main menu: overlapping panels and three shadows
-    {"mainMenuScreen", 9, 54, 0xCD, 0x08},   {"mainMenuScreen", 15, 54, 0xCD, 0x08},
-    {"mainMenuScreen", 10, 54, ' ', 0x0F},   {"mainMenuScreen", 14, 54, ' ', 0x0F},
-    {"mainMenuScreen", 16, 28, ' ', 0x0F},   {"mainMenuScreen", 16, 54, ' ', 0x0F},
-    {"mainMenuScreen", 16, 27, ' ', 0x70},   {"mainMenuScreen", 16, 55, ' ', 0x70},
-    {"mainMenuScreen", 6, 67, ' ', 0x0F},    {"mainMenuScreen", 10, 67, ' ', 0x0F},
-    {"mainMenuScreen", 10, 14, ' ', 0x0F},   {"mainMenuScreen", 10, 26, ' ', 0x0F},
-    {"mainMenuScreen", 10, 27, 0xBA, 0x1F},  {"mainMenuScreen", 10, 13, kBackdrop, 0x19},
-    {"mainMenuScreen", 5, 67, kBackdrop, 0x19}, {"mainMenuScreen", 9, 26, 0xCD, 0x70},
-    {"mainMenuScreen", 9, 40, ' ', 0x1F},    {"mainMenuScreen", 14, 52, ' ', 0x1F},
-    {"mainMenuScreen", 15, 26, 0xCD, 0x70},  {"mainMenuScreen", 15, 40, 0xCD, 0x1F},
-    {"mainMenuScreen", 15, 55, 0xCD, 0x70},  {"mainMenuScreen", 8, 40, 0xCD, 0x1F},
-    {"mainMenuScreen", 16, 75, ' ', 0x0F},   {"mainMenuScreen", 19, 75, ' ', 0x0F},
-    {"mainMenuScreen", 20, 7, ' ', 0x0F},    {"mainMenuScreen", 20, 75, ' ', 0x0F},
-    {"mainMenuScreen", 20, 6, kBackdrop, 0x19}, {"mainMenuScreen", 15, 75, kBackdrop, 0x19},
-    // no directory
-    {"noDirectoryScreen", 8, 59, ' ', 0x0F},  {"noDirectoryScreen", 12, 59, ' ', 0x0F},
-    {"noDirectoryScreen", 13, 26, ' ', 0x0F}, {"noDirectoryScreen", 13, 59, ' ', 0x0F},
-    {"noDirectoryScreen", 13, 25, kBackdrop, 0x19}, {"noDirectoryScreen", 7, 59, kBackdrop, 0x19},
-    {"noDirectoryScreen", 18, 56, ' ', 0x0F}, {"noDirectoryScreen", 20, 29, ' ', 0x0F},
-    {"noDirectoryScreen", 20, 56, ' ', 0x0F}, {"noDirectoryScreen", 20, 28, kBackdrop, 0x19},
-    {"noDirectoryScreen", 1, 1, kBackdrop, 0x19}, {"noDirectoryScreen", 15, 40, kBackdrop, 0x19},
-    // printer not ready
-    {"printerNotReadyScreen", 9, 66, ' ', 0x0F},  {"printerNotReadyScreen", 10, 66, ' ', 0x0F},
-    {"printerNotReadyScreen", 11, 66, ' ', 0x0E}, {"printerNotReadyScreen", 15, 66, ' ', 0x0E},
-    {"printerNotReadyScreen", 16, 66, ' ', 0x0F}, {"printerNotReadyScreen", 17, 66, ' ', 0x0F},
-    {"printerNotReadyScreen", 18, 18, ' ', 0x0F}, {"printerNotReadyScreen", 18, 66, ' ', 0x0F},
-    {"printerNotReadyScreen", 18, 17, kBackdrop, 0x19}, {"printerNotReadyScreen", 10, 20, ' ', 0x4F},
-    {"printerNotReadyScreen", 25, 80, kBackdrop, 0x19},
-    // printing notices
-    {"preparingPrintScreen", 9, 66, ' ', 0x0F},   {"preparingPrintScreen", 13, 18, ' ', 0x0F},
-    {"preparingPrintScreen", 13, 66, ' ', 0x0F},  {"preparingPrintScreen", 8, 66, kBackdrop, 0x19},
-    {"preparingPrintScreen", 13, 17, kBackdrop, 0x19}, {"printingLogScreen", 12, 66, ' ', 0x0F},
-    {"printingLogScreen", 13, 40, ' ', 0x0F},     {"printingScreen", 9, 66, ' ', 0x0F},
-    {"printingScreen", 13, 18, ' ', 0x0F},        {"printingScreen", 11, 40, ' ', 0x70},
-    // selection and deletion windows
-    {"selectionScreen", 4, 5, ' ', 0x0F},    {"selectionScreen", 4, 79, ' ', 0x0F},
-    {"selectionScreen", 2, 79, ' ', 0x0F},   {"selectionScreen", 7, 78, ' ', 0x0F},
-    {"selectionScreen", 19, 78, ' ', 0x0F},  {"selectionScreen", 20, 78, ' ', 0x08},
-    {"selectionScreen", 21, 6, ' ', 0x0F},   {"selectionScreen", 21, 78, ' ', 0x0F},
-    {"selectionScreen", 21, 5, kBackdrop, 0x19}, {"selectionScreen", 6, 78, kBackdrop, 0x19},
-    {"selectionScreen", 13, 77, 0xBA, 0x1F}, {"selectionScreen", 10, 40, ' ', 0x1F},
-    {"selectionScreen", 24, 79, ' ', 0x0F},  {"selectionScreen", 22, 40, kBackdrop, 0x19},
-    {"deletionScreen", 20, 78, ' ', 0x08},   {"deletionScreen", 21, 78, ' ', 0x0F},
-    {"deletionScreen", 4, 40, ' ', 0x0F},    {"deletionScreen", 19, 5, ' ', 0x1F},
-    // title
-    {"titleScreen", 10, 74, ' ', 0x08},  {"titleScreen", 16, 74, ' ', 0x08},
-    {"titleScreen", 17, 10, ' ', 0x08},  {"titleScreen", 17, 29, ' ', 0x08},
-    {"titleScreen", 17, 74, ' ', 0x08},  {"titleScreen", 17, 9, kBackdrop, 0x19},
-    {"titleScreen", 9, 74, kBackdrop, 0x19}, {"titleScreen", 12, 40, ' ', 0x70},
-};
+// One line per differing cell: where, what the golden dump has, what the screen has.
+std::string differences(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  std::string out;
+  for (size_t k = 0; k < std::max(want.size(), got.size()); ++k) {
+    const std::string w = k < want.size() ? want[k] : "", g = k < got.size() ? got[k] : "";
+    if (w == g) continue;
+    const std::vector<std::string> wc = cellsOf(w), gc = cellsOf(g);
+    for (size_t c = 0; c < std::max(wc.size(), gc.size()); ++c) {
+      const std::string a = c < wc.size() ? wc[c] : "(none)", b = c < gc.size() ? gc[c] : "(none)";
+      if (a != b)
+        out += "  " + g.substr(0, 7) + " col " + std::to_string(c + 1) + ": golden " + a +
+               ", screen " + b + "\n";
+    }
+  }
+  return out;
+}
 
 class BuiltInScreenTest : public VideoTest {};
 
@@ -298,16 +182,28 @@ TEST_F(BuiltInScreenTest, EachScreenKeepsToItsRectangleAndTransition) {
   }
 }
 
-TEST_F(BuiltInScreenTest, Texts) {
-  for (const Text& t : kTexts) {
-    const Picture p = draw(screen(t.screen));
-    for (size_t k = 0; k < t.text.size(); ++k) {
-      EXPECT_EQ(p.ch(t.row, t.col + int(k)), uint8_t(t.text[k])) << t.screen << " " << t.text;
-      EXPECT_EQ(p.attr(t.row, t.col + int(k)), t.attr) << t.screen << " " << t.text;
+// Set CORVALIN_UPDATE_GOLDEN=1 to write the dumps anew after a deliberate change to a
+// screen source, then review the difference like code.
+TEST_F(BuiltInScreenTest, EachScreenMatchesItsGoldenDump) {
+  const bool update = std::getenv("CORVALIN_UPDATE_GOLDEN") != nullptr;
+  for (const Screen& s : screens()) {
+    const std::filesystem::path path = kGoldenDir / (std::string(s.name) + ".golden");
+    const std::vector<std::string> got = dumpLines(draw(s));
+    if (update) {
+      std::ofstream out(path, std::ios::binary);
+      out << "# " << s.name << " drawn over \"~\" cells in 5A: each row's characters, then its\n"
+          << "# attributes as hex pairs. Written by the built-in screen test; review changes.\n";
+      for (const std::string& line : got) out << line << "\n";
+      continue;
     }
+    const std::vector<std::string> want = readLines(path);
+    ASSERT_FALSE(want.empty()) << path << " is missing";
+    EXPECT_TRUE(want == got) << s.name << " differs from " << path << ":\n"
+                             << differences(want, got);
   }
 }
 
+// Two rules a rewritten golden dump must not lose.
 TEST_F(BuiltInScreenTest, TitleCreditsLineSitsInsideThePanel) {
   const Picture p = draw(screen("titleScreen"));
   std::string row;
@@ -316,33 +212,6 @@ TEST_F(BuiltInScreenTest, TitleCreditsLineSitsInsideThePanel) {
     EXPECT_EQ(p.attr(15, col), 0x70);
   }
   EXPECT_NE(row.find_first_not_of(' '), std::string::npos);
-}
-
-TEST_F(BuiltInScreenTest, Panels) {
-  for (const Panel& k : kPanels) {
-    const Picture p = draw(screen(k.screen));
-    const int midRow = (k.t + k.b) / 2;
-    const std::string where = std::string(k.screen) + " " + std::to_string(k.t) + "," +
-                              std::to_string(k.l);
-    EXPECT_EQ(p.ch(k.t, k.l), 0xC9) << where;
-    EXPECT_EQ(p.ch(k.t, k.r), 0xBB) << where;
-    EXPECT_EQ(p.ch(k.b, k.l), 0xC8) << where;
-    EXPECT_EQ(p.ch(k.b, k.r), 0xBC) << where;
-    EXPECT_EQ(p.ch(k.b, k.l + 1), 0xCD) << where;
-    EXPECT_EQ(p.ch(midRow, k.l), 0xBA) << where;
-    EXPECT_EQ(p.ch(k.t + 1, k.r), 0xBA) << where;
-    EXPECT_EQ(p.attr(k.b, k.l), k.attr) << where;
-    EXPECT_EQ(p.attr(midRow, k.l), k.attr) << where;
-    EXPECT_EQ(p.attr(k.b, k.l + 1), k.attr) << where;
-  }
-}
-
-TEST_F(BuiltInScreenTest, ShadowsFillsAndBackdrop) {
-  for (const CellAt& c : kCells) {
-    const Picture p = draw(screen(c.screen));
-    EXPECT_EQ(p.ch(c.row, c.col), c.ch) << c.screen << " " << c.row << "," << c.col;
-    EXPECT_EQ(p.attr(c.row, c.col), c.attr) << c.screen << " " << c.row << "," << c.col;
-  }
 }
 
 TEST_F(BuiltInScreenTest, BlankScreenIsAllBlanksInBrightWhite) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <vector>
 
+#include "console/image_codec.h"
 #include "video_fixture.h"
 
 using namespace console;
@@ -104,4 +106,39 @@ TEST_F(VideoTest, ScreenBufferRoundTripsAsAnImage) {
       ASSERT_EQ(ch(0, row, col), uint8_t(32 + (row * 80 + col) % 90)) << row << "," << col;
       ASSERT_EQ(at(0, row, col), row);
     }
+}
+
+// What the screen compiler writes, the console reads back cell for cell, in the
+// shortest form: runs of three or more (and every character 7) as escapes.
+TEST(ImageCodec, EncodesShortestAndDecodesBack) {
+  using codec::ImageCell;
+  struct Case {
+    const char* what;
+    std::vector<ImageCell> cells;
+    std::vector<uint8_t> body;  // the bytes after the rectangle
+  };
+  const ImageCell a{'a', 0x1F}, b{'b', 0x1F}, bell{7, 0x70};
+  const std::vector<Case> cases = {
+      {"two equal cells stay literal", {a, a, b, b}, {'a', 0x1F, 'a', 0x1F, 'b', 0x1F, 'b', 0x1F}},
+      {"three make a run", {a, a, a, b}, {7, 2, 'a', 0x1F, 'b', 0x1F}},
+      {"a lone character 7 is an escape", {a, bell, a, a}, {'a', 0x1F, 7, 0, 7, 0x70, 'a', 0x1F, 'a', 0x1F}},
+      {"a run longer than 256 splits", std::vector<ImageCell>(300, a), {7, 255, 'a', 0x1F, 7, 43, 'a', 0x1F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Rows of at most 75 cells: the run of 300 also crosses rows.
+    const int width = std::min<int>(int(c.cells.size()), 75);
+    const codec::ImageRect rect{1, 1, int(c.cells.size()) / width, width};
+    std::vector<uint8_t> image = codec::encodeImage(rect, c.cells);
+    ASSERT_GE(image.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 4, image.end()), c.body);
+    image.push_back(0xEE);  // a byte after the stream
+    std::vector<ImageCell> back(c.cells.size());
+    const uint8_t* end = codec::decodeImage(image.data(), width, [&](int i, uint8_t ch, uint8_t attr) {
+      back[size_t(i)] = {ch, attr};
+    });
+    EXPECT_EQ(*end, 0xEE);
+    for (size_t i = 0; i < back.size(); ++i)
+      ASSERT_TRUE(back[i].ch == c.cells[i].ch && back[i].attr == c.cells[i].attr) << i;
+  }
 }

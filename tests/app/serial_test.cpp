@@ -9,18 +9,18 @@
 
 #include <chrono>
 
-#include "fixture.h"
+#include "app_fixture.h"
 #include "platform/terminal_serial.h"
 
 namespace {
 
-using calls_test::Pty;
-using calls_test::readFile;
+using apptest::Pty;
+using apptest::fileText;
 
-class SerialPortTest : public calls_test::ScratchDir {
+class SerialPortTest : public apptest::AppTest {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
+    AppTest::SetUp();
     ASSERT_FALSE(pty.slaveName.empty());
     setenv("CORVALIN_COM1", pty.slaveName.c_str(), 1);
     setenv("CORVALIN_LOCK_DIR", dir_.c_str(), 1);
@@ -29,7 +29,7 @@ class SerialPortTest : public calls_test::ScratchDir {
   void TearDown() override {
     unsetenv("CORVALIN_COM1");
     unsetenv("CORVALIN_LOCK_DIR");
-    ScratchDir::TearDown();
+    AppTest::TearDown();
   }
   void writeLock(const std::string& text) { std::ofstream(lockFile) << text; }
 
@@ -69,8 +69,8 @@ TEST_F(SerialPortTest, LockFileHeldWhileOpenAndRemovedOnClose) {
   ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
   char expected[16];
   snprintf(expected, sizeof expected, "%10d\n", int(getpid()));
-  EXPECT_EQ(readFile(lockFile), expected);
-  EXPECT_EQ(calls_test::fileMode(lockFile), 0644u);
+  EXPECT_EQ(fileText(lockFile), expected);
+  EXPECT_EQ(apptest::fileMode(lockFile), 0644u);
   {
     // A second opener in the same process sees the port locked by us.
     vpc::SerialPort other;
@@ -103,11 +103,11 @@ TEST_F(SerialPortTest, LiveLockMeansBusyStaleLockIsReplaced) {
   writeLock("         1\n");  // init is always alive
   EXPECT_FALSE(vpc::openSerialPort(1, port, message));
   EXPECT_EQ(message, "COM1 (" + pty.slaveName + "): in use, locked by process 1");
-  EXPECT_EQ(readFile(lockFile), "         1\n");
+  EXPECT_EQ(fileText(lockFile), "         1\n");
 
   writeLock("  " + std::to_string(deadPid()) + "\n");
   ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
-  EXPECT_EQ(std::stol(readFile(lockFile)), long(getpid()));
+  EXPECT_EQ(std::stol(fileText(lockFile)), long(getpid()));
   vpc::closeSerialPort(port);
   EXPECT_FALSE(std::filesystem::exists(lockFile));
 }

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -8,35 +9,39 @@
 
 #include "app/calllog.h"
 #include "app/recordfile.h"
-#include "fixture.h"
+#include "app_fixture.h"
 
 namespace {
 
 using namespace corvalin;
-using calls_test::fileMode;
-using calls_test::readFile;
-using calls_test::ScratchDir;
+using apptest::fileMode;
+using apptest::fileText;
+using apptest::AppTest;
 
 TEST(RecordLayout, FieldsSitAtTheirStoredOffsets) {
-  EXPECT_EQ(offsetof(ContactRecord, company), 27u);
-  EXPECT_EQ(offsetof(ContactRecord, state), 108u);
-  EXPECT_EQ(offsetof(ContactRecord, zip), 110u);
-  EXPECT_EQ(offsetof(ContactRecord, phone), 120u);
-  EXPECT_EQ(offsetof(ContactRecord, ld), 134u);
-  EXPECT_EQ(offsetof(ContactRecord, customDial), 135u);
-  EXPECT_EQ(offsetof(ContactRecord, remarks), 187u);
-  EXPECT_EQ(offsetof(ConfigRecord, modemPort), 4u);
-  EXPECT_EQ(offsetof(ConfigRecord, dialWait), 6u);
-  EXPECT_EQ(offsetof(ConfigRecord, modemSetup), 9u);
-  EXPECT_EQ(offsetof(ConfigRecord, localPrefix), 24u);
-  EXPECT_EQ(offsetof(ConfigRecord, longDistancePrefix), 39u);
-  EXPECT_EQ(offsetof(ConfigRecord, memoHeading), 54u);
+  struct Field { const char* name; size_t offset, stored; };
+  const Field fields[] = {
+      {"company", offsetof(ContactRecord, company), 27},
+      {"state", offsetof(ContactRecord, state), 108},
+      {"zip", offsetof(ContactRecord, zip), 110},
+      {"phone", offsetof(ContactRecord, phone), 120},
+      {"ld", offsetof(ContactRecord, ld), 134},
+      {"customDial", offsetof(ContactRecord, customDial), 135},
+      {"remarks", offsetof(ContactRecord, remarks), 187},
+      {"modemPort", offsetof(ConfigRecord, modemPort), 4},
+      {"dialWait", offsetof(ConfigRecord, dialWait), 6},
+      {"modemSetup", offsetof(ConfigRecord, modemSetup), 9},
+      {"localPrefix", offsetof(ConfigRecord, localPrefix), 24},
+      {"longDistancePrefix", offsetof(ConfigRecord, longDistancePrefix), 39},
+      {"memoHeading", offsetof(ConfigRecord, memoHeading), 54},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.offset, f.stored) << f.name;
 }
 
 TEST(TextForms, PhoneListLineAndDates) {
   EXPECT_EQ(formatPhone("5551234567    "), "(555) 123-4567");
   EXPECT_EQ(formatPhone("              "), "(   )    -    ");
-  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  ContactRecord r = apptest::contact("Ann Smith", "Acme", "5551234567", 'N');
   const std::string line = listLine(r);
   ASSERT_EQ(line.size(), 70u);
   EXPECT_EQ(line.substr(0, 10), " Ann Smith");
@@ -76,7 +81,7 @@ TEST(TextForms, CityStateZipLine) {
 }
 
 TEST(TextForms, CallLogEntryLines) {
-  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  ContactRecord r = apptest::contact("Ann Smith", "Acme", "5551234567", 'N');
   CallLogEntry e = callLogEntry(r, {1991, 3, 7, 9, 5, 0});
   EXPECT_EQ(e.dateLine, " Mar 07, 1991     09:05am");
   ASSERT_EQ(e.nameLine.size(), 69u);
@@ -84,15 +89,15 @@ TEST(TextForms, CallLogEntryLines) {
   EXPECT_EQ(e.ruleLine, std::string(80, '-'));
 }
 
-using RecordFiles = ScratchDir;
+using RecordFiles = AppTest;
 
 TEST_F(RecordFiles, ContactRoundTripByteForByte) {
   RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
   EXPECT_EQ(fileMode(kDirectoryFile), 0600u);
   EXPECT_EQ(recordCount(f), 0);
-  ContactRecord a = calls_test::contact("Ann", "Acme", "5551234567", 'Y', "9,,555");
+  ContactRecord a = apptest::contact("Ann", "Acme", "5551234567", 'Y', "9,,555");
   setField(a.remarks[6], "last remark");
-  ContactRecord b = calls_test::contact("Bob", "Bits", "2125550000", 'N');
+  ContactRecord b = apptest::contact("Bob", "Bits", "2125550000", 'N');
   writeContact(f, 1, a);
   writeContact(f, 2, b);
   writeContact(f, 1, b);  // rewrite in place
@@ -105,7 +110,7 @@ TEST_F(RecordFiles, ContactRoundTripByteForByte) {
   EXPECT_EQ(readAllContacts(f).size(), 2u);
   closeRecordFile(f);
 
-  const std::string bytes = readFile(kDirectoryFile);
+  const std::string bytes = fileText(kDirectoryFile);
   ASSERT_EQ(bytes.size(), 1102u);
   EXPECT_EQ(bytes.substr(551, 3), "Bob");
   EXPECT_EQ(bytes.substr(551 + 120, 14), "2125550000    ");
@@ -133,10 +138,10 @@ TEST_F(RecordFiles, OwnerClosesOnceAndMovesHandItOn) {
       EXPECT_EQ(inner.fd(), -1);
     }
     EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the moved-from owner closed the file";
-    writeContact(outer, 1, calls_test::contact("Ann", "Acme", "5551234567", 'N'));
+    writeContact(outer, 1, apptest::contact("Ann", "Acme", "5551234567", 'N'));
   }
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the file outlived its owner";
-  EXPECT_EQ(readFile(kDirectoryFile).size(), kContactRecordLength);
+  EXPECT_EQ(fileText(kDirectoryFile).size(), kContactRecordLength);
 }
 
 TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {
@@ -144,19 +149,19 @@ TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&c), sizeof c), std::string(55, ' '));
   EXPECT_TRUE(std::filesystem::exists(kConfigFile));
   EXPECT_EQ(fileMode(kConfigFile), 0600u);
-  ConfigRecord w = calls_test::modemConfig('2', "ATZ", " 12", "9", "8,");
+  ConfigRecord w = apptest::modemConfig('2', "ATZ", " 12", "9", "8,");
   writeConfig(w);
   ConfigRecord r = readConfig();
   EXPECT_EQ(std::memcmp(&r, &w, sizeof w), 0);
-  EXPECT_EQ(readFile(kConfigFile).size(), 55u);
+  EXPECT_EQ(fileText(kConfigFile).size(), 55u);
 }
 
 TEST_F(RecordFiles, CallLogAppendsCrLfLinesAndSoundsTune) {
-  ContactRecord r = calls_test::contact("Ann Smith", "Acme", "5551234567", 'N');
+  ContactRecord r = apptest::contact("Ann Smith", "Acme", "5551234567", 'N');
   appendCallLogEntry(r);
   appendCallLogEntry(r);
   EXPECT_EQ(fileMode(kCallLogFile), 0600u);
-  const std::string log = readFile(kCallLogFile);
+  const std::string log = fileText(kCallLogFile);
   const std::string entry2 = log.substr(log.size() / 2);
   ASSERT_EQ(log.size(), 2 * (25 + 2 + 69 + 2 + 80 + 2u)) << log;
   EXPECT_EQ(entry2.substr(25, 2), "\r\n");

@@ -6,7 +6,7 @@
 #include "app/recordtext.h"
 #include "app/screens.h"
 #include "console/keys.h"
-#include "fixture.h"
+#include "app_fixture.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::string entryText(int n) {
   return " date " + id + "\r\n name " + id + "\r\n" + std::string(80, '-') + "\r\n";
 }
 
-class PrintLog : public calls_test::ScratchDir {
+class PrintLog : public apptest::AppTest {
  protected:
   void writeLog(int entries) {
     std::ofstream out(kCallLogFile, std::ios::binary);
@@ -63,7 +63,7 @@ TEST_F(PrintLog, MissingLogIsCreatedAndPrintsTheHeadingOnly) {
   printCallLog();
   EXPECT_EQ(headless::printed(1), heading());
   EXPECT_TRUE(std::filesystem::exists(kCallLogFile));
-  EXPECT_EQ(calls_test::fileMode(kCallLogFile), 0600u);
+  EXPECT_EQ(apptest::fileMode(kCallLogFile), 0600u);
 }
 
 TEST_F(PrintLog, F10StopsAfterTheEntryBeingPrinted) {

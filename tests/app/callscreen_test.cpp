@@ -8,20 +8,20 @@
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "console/timing.h"
-#include "fixture.h"
+#include "app_fixture.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
 
 namespace {
 
 using namespace corvalin;
-using calls_test::contact;
-using calls_test::modemConfig;
+using apptest::contact;
+using apptest::modemConfig;
 
-class CallScreen : public calls_test::ScratchDir {
+class CallScreen : public apptest::AppTest {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
+    AppTest::SetUp();
     callRequested = -1;
     memoRequested = 0;
     memoOnly = 0;
@@ -36,7 +36,7 @@ class CallScreen : public calls_test::ScratchDir {
     return console::tickCount() - before;
   }
   int logEntries() const {
-    const std::string log = calls_test::readFile(kCallLogFile);
+    const std::string log = apptest::fileText(kCallLogFile);
     return int(log.size() / (25 + 69 + 80 + 6));
   }
 
@@ -126,7 +126,7 @@ TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
   headless::extended(console::kScanF4);
   run();
   EXPECT_EQ(logEntries(), 2);
-  const std::string log = calls_test::readFile(kCallLogFile);
+  const std::string log = apptest::fileText(kCallLogFile);
   EXPECT_EQ(log.substr(27, 69), log.substr(180 + 27, 69));
   EXPECT_EQ(memoRequested, -1);
   EXPECT_EQ(memoHeader.name, fieldText(currentRecord.name));
