@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/terminal_signals.h"
 #include "platform/vpc.h"
 
 namespace vpc {
@@ -30,8 +31,7 @@ constexpr int kMaxHeld = 2;
 constexpr size_t kPathMax = 4096;
 char heldLocks[kMaxHeld][kPathMax];
 
-constexpr std::array<int, 8> kFatalSignals{SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                           SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr const auto& kFatalSignals = kEndSignals;
 struct sigaction previousActions[kFatalSignals.size()];
 bool handlersInstalled = false;
 
