@@ -106,6 +106,9 @@ struct PointerView {
 };
 PointerView pointerView();
 bool mouseButtonHeld();
+// Whether the program has read the buttons (state, press or release data) since the
+// last report that changed them: a host holds the next change back until it has.
+bool mouseChangeSeen();
 
 // ---- Clock --------------------------------------------------------------------------
 

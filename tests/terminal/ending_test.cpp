@@ -29,6 +29,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGILL,   
 constexpr const char* kAltScreenOn = "\x1b[?1049h";
 constexpr const char* kAltScreenOff = "\x1b[?1049l";
 constexpr const char* kMouseOff = "\x1b[?1000l";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 std::string modesDiffer(const termios& a, const termios& b) {
   std::string out;
@@ -41,12 +42,13 @@ std::string modesDiffer(const termios& a, const termios& b) {
 }
 
 // After the last switch to the alternate screen, the program switched back and turned
-// the mouse reports off.
+// the mouse reports and bracketed paste off.
 void expectScreenGivenBack(const std::string& output) {
   const size_t on = output.rfind(kAltScreenOn);
   ASSERT_NE(on, std::string::npos);
   EXPECT_NE(output.find(kAltScreenOff, on), std::string::npos) << "alternate screen left on";
   EXPECT_NE(output.find(kMouseOff, on), std::string::npos) << "mouse reports left on";
+  EXPECT_NE(output.find(kPasteOff, on), std::string::npos) << "bracketed paste left on";
 }
 
 TEST(Ending, EachEndingSignalRestoresTheTerminalThenEndsWithThatSignal) {
