@@ -414,6 +414,12 @@ uint8_t printerStatus(int port) {
   return m.printers[port]->status();
 }
 
+std::string printerFault(int port) {
+  Machine& m = machine();
+  if (port < 0 || port > 2 || !m.printers[port]) return {};
+  return m.printers[port]->fault();
+}
+
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device) {
   if (port >= 0 && port <= 2) machine().printers[port] = std::move(device);
 }

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "app/screens.h"
 #include "console/keys.h"
 #include "fixture.h"
+#include "platform/terminal_printers.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -109,6 +111,65 @@ TEST_F(PrintLog, NotReadyBoxAnyKeyTestsAgain) {
   printCallLog();
   EXPECT_EQ(headless::printed(1), heading() + entries(1, 1));
   EXPECT_EQ(headless::stepsLeft(), 0u);
+}
+
+// A printer that refuses text mid-log stops the printing and says so; nothing is taken
+// as printed that was not.
+TEST_F(PrintLog, RefusedTextStopsPrintingWithAMessage) {
+  writeLog(3);
+  const size_t cut = heading().size() + entryText(1).size() + 4;
+  headless::attachPrinter(1, [&](int attempt) { return size_t(attempt) >= cut; });
+  std::string bottom;
+  headless::call([&] { bottom = headless::rowText(25); });
+  headless::key('x');
+  printCallLog();
+  EXPECT_NE(bottom.find("Printing stopped: the printer did not take the text. Press a key."),
+            std::string::npos) << bottom;
+  EXPECT_EQ(headless::printed(1), (heading() + entries(1, 2)).substr(0, cut));
+}
+
+// Printer commands as the environment names them: one that cannot run gives the
+// not-ready box before anything is printed.
+TEST_F(PrintLog, CommandThatCannotRunGivesTheNotReadyBox) {
+  writeLog(2);
+  for (const char* target : {"|exit 3", "|corvalin-no-such-command"}) {
+    SCOPED_TRACE(target);
+    vpc::setPrinter(0, vpc::makePrinter(target));
+    bool boxShown = false;
+    headless::call([&] {
+      boxShown = headless::screenDump().find("Printer Is Not Ready") != std::string::npos;
+    });
+    headless::key(console::kKeyEscape);
+    printCallLog();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(headless::stepsLeft(), 0u);
+  }
+}
+
+TEST_F(PrintLog, CommandThatFailsWhilePrintingIsReportedWithItsExitStatus) {
+  writeLog(2000);  // more than a pipe holds
+  vpc::setPrinter(0, vpc::makePrinter("|head -c 500 >/dev/null; exit 6"));
+  std::string bottom;
+  headless::call([&] { bottom = headless::rowText(25); });
+  headless::key('x');
+  printCallLog();
+  EXPECT_NE(bottom.find("Printing stopped: printer command failed with exit status 6"),
+            std::string::npos) << bottom;
+}
+
+// A command that stops reading: once the pipe is full the printing stops within a
+// fraction of a second and says why; F10 then leaves at once.
+TEST_F(PrintLog, StuckCommandAnswersF10WithinHalfASecond) {
+  writeLog(2000);
+  vpc::setPrinter(0, vpc::makePrinter("|sleep 1"));
+  std::string bottom;
+  headless::call([&] { bottom = headless::rowText(25); });
+  headless::extended(console::kScanF10);
+  const auto start = std::chrono::steady_clock::now();
+  printCallLog();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_NE(bottom.find("Printing stopped: printer command not taking data"), std::string::npos)
+      << bottom;
 }
 
 }  // namespace
