@@ -104,6 +104,7 @@ TEST(Ending, EachEndingSignalRemovesTheSerialLock) {
     if (pid == 0) {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
+      ::signal(sig, SIG_DFL);  // not a sanitizer's report: the default action comes after
       vpc::SerialPort port;
       std::string why;
       if (!vpc::openSerialPort(1, port, why)) ::_exit(99);
