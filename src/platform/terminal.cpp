@@ -276,7 +276,7 @@ class TerminalHost final : public Host {
       terminalGone();
     }
     decodeTimeout(decoder, nowMicros(), events);
-    takeSignals();
+    if (fds[1].revents & POLLIN) takeSignals();  // a resize may have brought the notice
     if (tooSmall()) hideFromScreen(events);
     queue.add(events);
     if (queue.feed(nowMicros(), idle)) freshInput = true;

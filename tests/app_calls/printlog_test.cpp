@@ -32,6 +32,15 @@ class PrintLog : public calls_test::ScratchDir {
     return " \b                      Corvalin Call Log As Of " + longDateText() + "\r\n\r\n" +
            kRule + "\r\n";
   }
+  // Prints the log and returns the bottom row as it stood when the program next waited
+  // for a key, which is then the key given.
+  static std::string printReadingBottomRow(uint8_t ascii, uint8_t scan = 0) {
+    std::string bottom;
+    headless::call([&] { bottom = headless::rowText(25); });
+    headless::key(ascii, scan);
+    printCallLog();
+    return bottom;
+  }
   static std::string entries(int from, int to) {
     std::string out;
     for (int i = from; i <= to; ++i) out += entryText(i);
@@ -119,10 +128,7 @@ TEST_F(PrintLog, RefusedTextStopsPrintingWithAMessage) {
   writeLog(3);
   const size_t cut = heading().size() + entryText(1).size() + 4;
   headless::attachPrinter(1, [&](int attempt) { return size_t(attempt) >= cut; });
-  std::string bottom;
-  headless::call([&] { bottom = headless::rowText(25); });
-  headless::key('x');
-  printCallLog();
+  const std::string bottom = printReadingBottomRow('x');
   EXPECT_NE(bottom.find("Printing stopped: the printer did not take the text. Press a key."),
             std::string::npos) << bottom;
   EXPECT_EQ(headless::printed(1), (heading() + entries(1, 2)).substr(0, cut));
@@ -149,10 +155,7 @@ TEST_F(PrintLog, CommandThatCannotRunGivesTheNotReadyBox) {
 TEST_F(PrintLog, CommandThatFailsWhilePrintingIsReportedWithItsExitStatus) {
   writeLog(2000);  // more than a pipe holds
   vpc::setPrinter(0, vpc::makePrinter("|head -c 500 >/dev/null; exit 6"));
-  std::string bottom;
-  headless::call([&] { bottom = headless::rowText(25); });
-  headless::key('x');
-  printCallLog();
+  const std::string bottom = printReadingBottomRow('x');
   EXPECT_NE(bottom.find("Printing stopped: printer command failed with exit status 6"),
             std::string::npos) << bottom;
 }
@@ -162,11 +165,8 @@ TEST_F(PrintLog, CommandThatFailsWhilePrintingIsReportedWithItsExitStatus) {
 TEST_F(PrintLog, StuckCommandAnswersF10WithinHalfASecond) {
   writeLog(2000);
   vpc::setPrinter(0, vpc::makePrinter("|sleep 1"));
-  std::string bottom;
-  headless::call([&] { bottom = headless::rowText(25); });
-  headless::extended(console::kScanF10);
   const auto start = std::chrono::steady_clock::now();
-  printCallLog();
+  const std::string bottom = printReadingBottomRow(0, console::kScanF10);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_NE(bottom.find("Printing stopped: printer command not taking data"), std::string::npos)
       << bottom;

@@ -244,23 +244,16 @@ TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
   EXPECT_EQ(flags(), "00\n");
 }
 
-// The PC's buffer holds 15 keys; what the terminal sent beyond that waits, not lost.
-TEST_F(OnTmux, TwentyKeysInOneWriteAllArrive) {
+// The PC's buffer holds 15 keys; what the terminal sent beyond that waits, not lost. A
+// bracketed paste is text: an Escape or a function key's bytes in it act as no key.
+TEST_F(OnTmux, TypedAndPastedTextAllArrives) {
   ASSERT_GT(start(), 0);
   ASSERT_TRUE(shows("Corvalin terminal test pattern"));
-  type("abcdefghijklmnopqrst");
+  type("abcdefghijklmnopqrst");  // twenty keys in one write
   EXPECT_TRUE(shows("Key 20    ascii 116")) << screen();
-  keys("Escape");
-  EXPECT_TRUE(shows("rc=0"));
-}
-
-// A bracketed paste is text: an Escape or a function key's bytes in it act as no key.
-TEST_F(OnTmux, APasteArrivesAsTypedCharacters) {
-  ASSERT_GT(start(), 0);
-  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
   tmuxDo({"set-buffer", "-b", "clip", std::string("ab\x1b[21~c") + "\x1b" + "d"});
   tmuxDo({"paste-buffer", "-p", "-b", "clip", "-t", "main"});
-  EXPECT_TRUE(shows("Key 8     ascii 100")) << screen();  // a b [ 2 1 ~ c d
+  EXPECT_TRUE(shows("Key 28    ascii 100")) << screen();  // a b [ 2 1 ~ c d
   keys("Escape");
   EXPECT_TRUE(shows("rc=0"));
 }
