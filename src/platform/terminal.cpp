@@ -296,7 +296,6 @@ class TerminalHost final : public Host {
     if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
       terminalGone();
   }
-
 };
 
 TerminalHost& theHost() {

@@ -103,6 +103,7 @@ void onSuspend(int) {
 }
 
 void onContinue(int) {
+  const int saveErrno = errno;
   // Stopped without our leave() (SIGSTOP): the shell may have changed the modes.
   if (isActive) {
     ::tcsetattr(inFd, TCSANOW, &raw);
@@ -110,6 +111,7 @@ void onContinue(int) {
   }
   repaint = 1;
   wake();
+  errno = saveErrno;
 }
 
 void onResize(int) {
