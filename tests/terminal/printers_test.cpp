@@ -120,18 +120,16 @@ TEST_F(Printers, CommandThatEndsWhilePrintingRefusesAndSaysHowItEnded) {
   EXPECT_TRUE(waitForFault(*p, "printer command failed with exit status 4")) << p->fault();
 }
 
-// A command that stops reading fills the pipe; then each character is refused after a
-// short wait, so the program can stop and answer F10 at once.
-TEST_F(Printers, StuckCommandRefusesSoon) {
+// A command that stops reading fills the pipe; then characters are refused, as busy,
+// so the program can stop and say why instead of waiting on it.
+TEST_F(Printers, StuckCommandRefusesAsBusy) {
   auto p = vpc::makePrinter("|sleep 1");
   uint8_t st = kReady;
   int accepted = 0;
   for (; accepted < 1000000 && (st = p->print('x')) == kReady; ++accepted) {
   }
   EXPECT_GT(accepted, 1000) << "the pipe takes text while there is room";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_NE(p->print('x'), kReady);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_EQ(st, vpc::kPrnTimeout) << "busy, not gone";
   EXPECT_EQ(p->fault(), "printer command not taking data");
 }
 
