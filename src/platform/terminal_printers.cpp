@@ -152,12 +152,7 @@ class PipePrinter final : public PrinterDevice {
 
  private:
   bool open() {
-    if (fd_ >= 0) {
-      reap(0);
-      if (!ended_) return true;
-      drop();  // ended on its own before all the text was given
-      return false;
-    }
+    if (fd_ >= 0) return true;  // a command that has ended shows as EPIPE on the next write
     // After a failure start the command again at most once a second.
     if (failedAt_ != 0 && monotonicMillis() - failedAt_ < 1000) return false;
     if (!spawn()) {
