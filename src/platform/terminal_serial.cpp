@@ -1,6 +1,5 @@
 #include "platform/terminal_serial.h"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,8 +30,8 @@ constexpr int kMaxHeld = 2;
 constexpr size_t kPathMax = 4096;
 char heldLocks[kMaxHeld][kPathMax];
 
-constexpr const auto& kFatalSignals = kEndSignals;
-struct sigaction previousActions[kFatalSignals.size()];
+const std::span<const int> kFatalSignals = endSignals();
+struct sigaction previousActions[kMaxEndSignals];
 bool handlersInstalled = false;
 
 void removeHeldLocks() {

@@ -177,7 +177,7 @@ void installSignalHandlers() {
   handle(SIGTSTP, onSuspend);
   handle(SIGCONT, onContinue);
   ::signal(SIGPIPE, SIG_IGN);  // a closed terminal or printer pipe shows as a write error
-  for (int sig : kEndSignals) handle(sig, onEndSignal, 0);
+  for (int sig : endSignals()) handle(sig, onEndSignal, 0);
 }
 
 int wakeFd() { return wakePipe[0]; }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/terminal_serial.h"
 #include "pty_child.h"
@@ -19,11 +20,11 @@ namespace {
 
 using pty_test::PtyChild;
 
-// Each signal whose default action ends a process.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,
-                                  SIGSYS,  SIGBUS,  SIGFPE,  SIGSEGV, SIGABRT,   SIGXCPU,
-                                  SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                  SIGPWR,  SIGSTKFLT, SIGIO};
+// Each signal whose default action ends a process, the real-time ones too.
+const std::vector<int> kEndingSignals = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGSYS,    SIGBUS,
+    SIGFPE,  SIGSEGV, SIGABRT, SIGXCPU,   SIGXFSZ, SIGUSR1, SIGUSR2,   SIGALRM,
+    SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
 
 constexpr const char* kAltScreenOn = "\x1b[?1049h";
 constexpr const char* kAltScreenOff = "\x1b[?1049l";
