@@ -17,15 +17,8 @@ namespace corvalin {
 
 namespace {
 
-constexpr int16_t kMessageRow = 25;
-
 // Port trouble goes on the bottom row; the call can still be logged or a memo written.
-void showCallMessage(const std::string& message) {
-  std::string line = " " + message;
-  line.resize(80, ' ');
-  const bool mono = screenColours.attribute[0] == 0x70;
-  console::printAt(line, kMessageRow, 1, mono ? 0x70 : 0x4F);
-}
+void showCallMessage(const std::string& message) { showBottomMessage(message); }
 
 void dialContact() {
   const int com = modemPort(config);

@@ -35,13 +35,15 @@ bool waitUntilPrinterReady() {
   return true;
 }
 
-// Refused characters are lost; printing goes on with the next line.
-void print(const std::string& text) {
+// False when the printer refused some of the text: printing stops there and says why,
+// rather than losing the rest of the log without a word.
+bool print(const std::string& text) {
   int16_t result = 0;
   console::printerWrite(kPrinter, text, result);
+  return result == -1;
 }
 
-void printLine(const std::string& text) { print(text + "\r\n"); }
+bool printLine(const std::string& text) { return print(text + "\r\n"); }
 
 bool atEnd(std::FILE* log) {
   int c = std::getc(log);
@@ -63,26 +65,38 @@ bool readLine(std::FILE* log, std::string& line) {
   return true;
 }
 
-void printEntries(std::FILE* log) {
+// False when the printer refused text.
+bool printEntries(std::FILE* log) {
   const std::string rule(80, '_');
-  printLine("                      Corvalin Call Log As Of " + longDateText());
-  printLine("");
-  printLine(rule);
+  if (!printLine("                      Corvalin Call Log As Of " + longDateText()) ||
+      !printLine("") || !printLine(rule))
+    return false;
   int16_t entries = 0;
   int16_t keyCode = 0;
   std::string line;
   while (!atEnd(log)) {
     ++entries;
-    for (int i = 0; i < 3 && readLine(log, line); ++i) print(line + "\r\n");
+    for (int i = 0; i < 3 && readLine(log, line); ++i)
+      if (!printLine(line)) return false;
     if (entries == kEntriesPerPage) {
-      print("\f");
-      printLine(rule);
+      if (!print("\f") || !printLine(rule)) return false;
       entries = 0;
     }
     const int16_t key = console::getKey();
     if (key < 0) keyCode = int16_t(-key);
     if (keyCode == console::kScanF10) break;
   }
+  return true;
+}
+
+// A printer that refused text, or a printer command that failed, is said on row 25
+// until a key is pressed.
+void reportPrinterTrouble(bool whole) {
+  std::string why = console::printerFault(kPrinter);
+  if (whole && why.empty()) return;
+  if (why.empty()) why = "the printer did not take the text";
+  showBottomMessage((whole ? "Printing failed: " : "Printing stopped: ") + why + ". Press a key.");
+  console::readKey();
 }
 
 }  // namespace
@@ -100,7 +114,7 @@ void printCallLog() {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen(kCallLogFile, "rb"),
                                                        std::fclose);
   if (!log) logFailure("open");
-  printEntries(log.get());
+  reportPrinterTrouble(printEntries(log.get()));
   console::mouseShow();
 }
 

@@ -69,4 +69,11 @@ void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap) {
   scrndisp::showScreen(buffer, 0, attributeMap, transitionCode);
 }
 
+void showBottomMessage(const std::string& message) {
+  std::string line = " " + message;
+  line.resize(80, ' ');
+  const bool mono = screenColours.attribute[0] == 0x70;
+  console::printAt(line, 25, 1, mono ? 0x70 : 0x4F);
+}
+
 }  // namespace corvalin

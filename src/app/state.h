@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "app/records.h"
 #include "app/recordtext.h"
@@ -44,5 +45,8 @@ using UnpackScreen = void (*)(int16_t& transitionCode, uint16_t* target);
 
 // Shows a built-in full-screen image over the current screen through its transition.
 void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap = 0);
+
+// A message about trouble with a device or a file, across the bottom row (row 25).
+void showBottomMessage(const std::string& message);
 
 }  // namespace corvalin

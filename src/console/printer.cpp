@@ -36,4 +36,8 @@ int16_t printerReady(int16_t port) {
   return (offer(port, ' ') && offer(port, '\b')) ? -1 : 0;
 }
 
+std::string printerFault(int16_t port) {
+  return validPort(port) ? vpc::printerFault(port - 1) : std::string();
+}
+
 }  // namespace console

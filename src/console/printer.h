@@ -11,5 +11,8 @@ namespace console {
 void printerWrite(int16_t port, const std::string& text, int16_t& result);
 // -1 when the printer accepts a space followed by a backspace, else 0.
 int16_t printerReady(int16_t port);
+// Why the printer stopped taking text, or why what it took may not print (a command that
+// failed), in plain words; empty while all is well.
+std::string printerFault(int16_t port);
 
 }  // namespace console

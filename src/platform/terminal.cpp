@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_keydecode.h"
 #include "platform/terminal_present.h"
 #include "platform/terminal_printers.h"
@@ -27,6 +28,9 @@ namespace {
 // Any-event mouse tracking (motion without buttons too, for the pointer) in SGR form.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste, so a pasted text arrives as typed characters and never as keys.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 constexpr const char* kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
 
 uint64_t monotonicMicros() {
@@ -64,6 +68,7 @@ class TerminalHost final : public Host {
   TermCaps caps;
   Shown shown;
   KeyDecoder decoder;
+  InputQueue queue;
   int cols = 80, lines = 25;
   bool noticeShown = false;
   bool freshInput = false;
@@ -93,13 +98,13 @@ class TerminalHost final : public Host {
     else if (pollsSinceClockRead < kClockReadPolls || mouseButtonHeld())
       timeout = microsToNextTick();
     freshInput = false;
-    waitInput(timeout);
+    waitInput(timeout, idle);
   }
 
   void waitForKey() override {
     while (keysWaiting() == 0) {
       presentNow();
-      waitInput(mouseButtonHeld() ? microsToNextTick() : -1);
+      waitInput(mouseButtonHeld() ? microsToNextTick() : -1, true);
     }
     freshInput = false;
   }
@@ -251,11 +256,12 @@ class TerminalHost final : public Host {
     return timespec{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
   }
 
-  // Waits up to `timeout` microseconds (-1: no limit) for input or a signal, then decodes
-  // and delivers what arrived.
-  void waitInput(int64_t timeout) {
-    const int64_t due = decodeDeadline(decoder, nowMicros());
-    if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
+  // Waits up to `timeout` microseconds (-1: no limit) for input or a signal, or less when
+  // queued input comes due; decodes what arrived and feeds the machine from the queue.
+  void waitInput(int64_t timeout, bool idle) {
+    const uint64_t now = nowMicros();
+    for (int64_t due : {decodeDeadline(decoder, now), queue.dueIn(now)})
+      if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
     pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
     timespec ts = toTimespec(timeout);
     if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
@@ -271,7 +277,18 @@ class TerminalHost final : public Host {
       terminalGone();
     }
     decodeTimeout(decoder, nowMicros(), events);
-    deliver(events);
+    if (fds[1].revents & POLLIN) takeSignals();  // a resize may have brought the notice
+    if (tooSmall()) hideFromScreen(events);
+    queue.add(events);
+    if (queue.feed(nowMicros(), idle)) freshInput = true;
+  }
+
+  // The screen is hidden under the notice: keys typed blind and clicks on what cannot be
+  // seen are dropped (two blind Enters must not open a screen, nor delete); a button
+  // held when the notice came is let go.
+  static void hideFromScreen(std::vector<InputEvent>& events) {
+    std::erase_if(events, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Key; });
+    for (InputEvent& e : events) e.buttons = 0;
   }
 
   void waitSignalsOnly(uint64_t micros) {
@@ -279,16 +296,6 @@ class TerminalHost final : public Host {
     timespec ts = toTimespec(static_cast<int64_t>(micros));
     if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
       terminalGone();
-  }
-
-  void deliver(const std::vector<InputEvent>& events) {
-    for (const InputEvent& e : events) {
-      if (e.kind == InputEvent::Kind::Key)
-        pushKey(e.key);  // a full buffer drops the key, as the PC does
-      else
-        mouseReport(e.x, e.y, e.buttons);
-    }
-    if (!events.empty()) freshInput = true;
   }
 };
 
@@ -321,12 +328,12 @@ void fillCaps(TerminalHost& h, const char* term) {
 
 std::string enterBytes(bool mouse) {
   std::string s = capString("smcup") + capString("civis");
-  if (mouse) s += kMouseOn;
+  if (mouse) s += std::string(kMouseOn) + kPasteOn;
   return s;
 }
 
 std::string leaveBytes(const TermCaps& caps, bool mouse) {
-  std::string s = mouse ? kMouseOff : "";
+  std::string s = mouse ? std::string(kPasteOff) + kMouseOff : "";
   s += "\x1b[0m";
   if (caps.cursorStyle) s += capString("Se").empty() ? "\x1b[0 q" : capString("Se");
   const std::string rmcup = capString("rmcup");
@@ -353,6 +360,7 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   h.in = ::isatty(STDIN_FILENO) ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (h.in < 0) return refuse("no terminal to read keys from");
   fillCaps(h, term);
+  // Terminals with xterm mouse reports have bracketed paste as well.
   const bool mouse = !capString("kmous").empty() || std::strncmp(term, "xterm", 5) == 0;
   if (!tty::setup(h.in, STDOUT_FILENO, enterBytes(mouse), leaveBytes(h.caps, mouse)))
     return refuse("cannot set the terminal's modes");

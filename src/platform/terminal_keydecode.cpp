@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kShift = kLeftShift;
 constexpr size_t kMaxSequence = 32;  // longer escape sequences are garbage and dropped
+constexpr std::string_view kPasteStart = "200", kPasteEnd = "\x1b[201~";
 
 // ---- PC scan codes of the ASCII keys (US layout) ------------------------------------
 
@@ -281,6 +282,11 @@ Parse parseCsi(KeyDecoder& d, std::string_view s, size_t& used, std::vector<Inpu
     return Parse::Done;
   }
   if (!p.empty() && (p[0] == '?' || p[0] == '>' || p[0] == '=')) return Parse::Done;  // replies
+  if (p == kPasteStart && fin == '~') {
+    d.pasting = true;
+    d.pastedCr = false;
+    return Parse::Done;
+  }
   csiKey(p, static_cast<char>(fin), out);
   return Parse::Done;
 }
@@ -351,8 +357,42 @@ Parse parseUtf8(std::string_view s, bool expired, size_t& used, std::vector<Inpu
   return Parse::Done;
 }
 
+// Pasted text: characters and line ends as typed, Tab; every other control byte and any
+// escape sequence but the paste's end is dropped, so a paste can never act as a key.
+Parse parsePasted(KeyDecoder& d, std::string_view s, bool expired, size_t& used,
+                  std::vector<InputEvent>& out) {
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  const bool afterCr = d.pastedCr;
+  d.pastedCr = c == '\r';
+  used = 1;
+  if (c == 27) {
+    if (s.starts_with(kPasteEnd)) {
+      used = kPasteEnd.size();
+      d.pasting = false;
+    } else if (kPasteEnd.starts_with(s)) {
+      if (!expired) {
+        d.pastedCr = afterCr;
+        return Parse::NeedMore;
+      }
+      used = s.size();  // the end cut short: none of it is text
+    }
+  } else if (c == '\r' || (c == '\n' && !afterCr)) {
+    out.push_back(control(13));
+  } else if (c == '\t') {
+    out.push_back(control(9));
+  } else if (c >= 0x80) {
+    const Parse r = parseUtf8(s, expired, used, out);
+    if (r == Parse::NeedMore) d.pastedCr = afterCr;
+    return r;
+  } else if (c >= 32 && c != 127) {
+    out.push_back(printable(c));
+  }
+  return Parse::Done;
+}
+
 Parse parseUnit(KeyDecoder& d, std::string_view s, bool expired, size_t& used,
                 std::vector<InputEvent>& out) {
+  if (d.pasting) return parsePasted(d, s, expired, used, out);
   unsigned char c = static_cast<unsigned char>(s[0]);
   if (c == 27) return parseEscape(d, s, expired, used, out);
   if (c >= 0x80) return parseUtf8(s, expired, used, out);

@@ -1,6 +1,7 @@
 // Terminal input to PC keys and mouse reports. A pure decoder: the host feeds it the bytes
 // it reads with the time it read them and passes the results to the key buffer and the
-// mouse driver. xterm and Linux console sequences; SGR (1006) and X10 mouse reports.
+// mouse driver. xterm and Linux console sequences; SGR (1006) and X10 mouse reports;
+// bracketed paste (2004), whose text arrives as typed characters.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,8 @@ struct KeyDecoder {
   std::string pending;       // bytes of a sequence not yet complete
   uint64_t lastByteMicros = 0;
   int mouseButtons = 0;      // buttons held according to the reports so far
+  bool pasting = false;      // inside a bracketed paste: text only, never keys
+  bool pastedCr = false;     // the pasted character before was CR (CR LF is one Enter)
 };
 
 // Decodes `n` bytes read at `nowMicros`, appending what they complete to `out`.

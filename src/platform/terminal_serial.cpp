@@ -1,6 +1,5 @@
 #include "platform/terminal_serial.h"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/terminal_signals.h"
 #include "platform/vpc.h"
 
 namespace vpc {
@@ -30,9 +30,8 @@ constexpr int kMaxHeld = 2;
 constexpr size_t kPathMax = 4096;
 char heldLocks[kMaxHeld][kPathMax];
 
-constexpr std::array<int, 8> kFatalSignals{SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                           SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction previousActions[kFatalSignals.size()];
+const std::span<const int> kFatalSignals = endSignals();
+struct sigaction previousActions[kMaxEndSignals];
 bool handlersInstalled = false;
 
 void removeHeldLocks() {

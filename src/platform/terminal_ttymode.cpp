@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include "platform/terminal_signals.h"
 
 namespace vpc::tty {
 namespace {
@@ -23,14 +26,37 @@ size_t enterLen = 0, leaveLen = 0;
 volatile sig_atomic_t isActive = 0, resized = 0, repaint = 0;
 int wakePipe[2] = {-1, -1};
 
+// A terminal that has stopped reading (a frozen connection) must not hold the way out
+// for ever: the bytes go out without blocking, and what has not gone by the deadline is
+// given up. The descriptor's flags are the shell's too, so they are put back.
+constexpr int kWriteDeadlineMillis = 300;
+
+int millisSince(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
 void writeAll(const char* p, size_t n) {
+  const int flags = ::fcntl(outFd, F_GETFL);
+  if (flags >= 0) ::fcntl(outFd, F_SETFL, flags | O_NONBLOCK);
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   while (n > 0) {
-    ssize_t w = ::write(outFd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
+    const ssize_t w = ::write(outFd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN && millisSince(start) < kWriteDeadlineMillis) {
+      pollfd out{outFd, POLLOUT, 0};
+      ::poll(&out, 1, kWriteDeadlineMillis - millisSince(start));
+    } else {
+      break;
+    }
   }
+  if (flags >= 0) ::fcntl(outFd, F_SETFL, flags);
 }
 
 void wake() {
@@ -77,6 +103,7 @@ void onSuspend(int) {
 }
 
 void onContinue(int) {
+  const int saveErrno = errno;
   // Stopped without our leave() (SIGSTOP): the shell may have changed the modes.
   if (isActive) {
     ::tcsetattr(inFd, TCSANOW, &raw);
@@ -84,6 +111,7 @@ void onContinue(int) {
   }
   repaint = 1;
   wake();
+  errno = saveErrno;
 }
 
 void onResize(int) {
@@ -149,8 +177,7 @@ void installSignalHandlers() {
   handle(SIGTSTP, onSuspend);
   handle(SIGCONT, onContinue);
   ::signal(SIGPIPE, SIG_IGN);  // a closed terminal or printer pipe shows as a write error
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-    handle(sig, onEndSignal, 0);
+  for (int sig : endSignals()) handle(sig, onEndSignal, 0);
 }
 
 int wakeFd() { return wakePipe[0]; }

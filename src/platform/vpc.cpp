@@ -24,6 +24,7 @@ struct MouseDriver {
   int releases[3] = {}, releaseX[3] = {}, releaseY[3] = {};
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
   uint16_t screenMask = 0x77FF, cursorMask = 0x7700;
+  bool changeSeen = true;  // the program has asked for the buttons since they last changed
 };
 
 struct Machine {
@@ -269,6 +270,7 @@ void mouseInterrupt(int& ax, int& bx, int& cx, int& dx, uint8_t* buffer) {
       break;
     case 0x03:
       pollHost();
+      d.changeSeen = true;
       bx = d.buttons;
       cx = d.x;
       dx = d.y;
@@ -280,10 +282,12 @@ void mouseInterrupt(int& ax, int& bx, int& cx, int& dx, uint8_t* buffer) {
       break;
     case 0x05:
       pollHost();
+      d.changeSeen = true;
       buttonData(d.presses, d.pressX, d.pressY, ax, bx, cx, dx);
       break;
     case 0x06:
       pollHost();
+      d.changeSeen = true;
       buttonData(d.releases, d.releaseX, d.releaseY, ax, bx, cx, dx);
       break;
     case 0x07:
@@ -326,6 +330,7 @@ void mouseReport(int x, int y, int buttons) {
   d.y = y;
   clampMouse(d);
   buttons &= 7;
+  if (buttons != d.buttons) d.changeSeen = false;
   for (int b = 0; b < 3; ++b) {
     const int bit = 1 << b;
     if ((buttons & bit) && !(d.buttons & bit)) {
@@ -355,6 +360,7 @@ PointerView pointerView() {
 }
 
 bool mouseButtonHeld() { return machine().mouse.buttons != 0; }
+bool mouseChangeSeen() { return machine().mouse.changeSeen; }
 
 // ---- Clock ----------------------------------------------------------------------------
 
@@ -408,6 +414,12 @@ uint8_t printerStatus(int port) {
   m.work = true;
   if (port < 0 || port > 2 || !m.printers[port]) return kPrnTimeout | kPrnIoError;
   return m.printers[port]->status();
+}
+
+std::string printerFault(int port) {
+  Machine& m = machine();
+  if (port < 0 || port > 2 || !m.printers[port]) return {};
+  return m.printers[port]->fault();
 }
 
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device) {

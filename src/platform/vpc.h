@@ -107,6 +107,9 @@ struct PointerView {
 };
 PointerView pointerView();
 bool mouseButtonHeld();
+// Whether the program has read the buttons (state, press or release data) since the
+// last report that changed them: a host holds the next change back until it has.
+bool mouseChangeSeen();
 
 // ---- Clock --------------------------------------------------------------------------
 
@@ -157,11 +160,15 @@ class PrinterDevice {
   // Offers one character; returns the status byte after the attempt.
   virtual uint8_t print(uint8_t ch) = 0;
   virtual uint8_t status() = 0;
+  // Why the device has stopped taking data (or why what it took may not have printed),
+  // in plain words for the screen; empty while all is well.
+  virtual std::string fault() { return {}; }
 };
 
 // port 0..2 = LPT1..LPT3. Without a device the status is time-out, not selected.
 uint8_t printerPrint(int port, uint8_t ch);
 uint8_t printerStatus(int port);
+std::string printerFault(int port);
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device);
 
 // ---- Serial ports COM1/COM2 ----------------------------------------------------------

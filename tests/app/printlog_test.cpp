@@ -7,6 +7,7 @@
 #include "app/screens.h"
 #include "console/keys.h"
 #include "app_fixture.h"
+#include "platform/terminal_printers.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -30,6 +31,15 @@ class PrintLog : public apptest::AppTest {
   static std::string heading() {
     return " \b                      Corvalin Call Log As Of " + longDateText() + "\r\n\r\n" +
            kRule + "\r\n";
+  }
+  // Prints the log and returns the bottom row as it stood when the program next waited
+  // for a key, which is then the key given.
+  static std::string printReadingBottomRow(uint8_t ascii, uint8_t scan = 0) {
+    std::string bottom;
+    headless::call([&] { bottom = headless::rowText(25); });
+    headless::key(ascii, scan);
+    printCallLog();
+    return bottom;
   }
   static std::string entries(int from, int to) {
     std::string out;
@@ -110,6 +120,55 @@ TEST_F(PrintLog, NotReadyBoxAnyKeyTestsAgain) {
   printCallLog();
   EXPECT_EQ(headless::printed(1), heading() + entries(1, 1));
   EXPECT_EQ(headless::stepsLeft(), 0u);
+}
+
+// A printer that refuses text mid-log stops the printing and says so; nothing is taken
+// as printed that was not.
+TEST_F(PrintLog, RefusedTextStopsPrintingWithAMessage) {
+  writeLog(3);
+  const size_t cut = heading().size() + entryText(1).size() + 4;
+  headless::attachPrinter(1, [&](int attempt) { return size_t(attempt) >= cut; });
+  const std::string bottom = printReadingBottomRow('x');
+  EXPECT_NE(bottom.find("Printing stopped: the printer did not take the text. Press a key."),
+            std::string::npos) << bottom;
+  EXPECT_EQ(headless::printed(1), (heading() + entries(1, 2)).substr(0, cut));
+}
+
+// Printer commands as the environment names them: one that cannot run gives the
+// not-ready box before anything is printed.
+TEST_F(PrintLog, CommandThatCannotRunGivesTheNotReadyBox) {
+  writeLog(2);
+  for (const char* target : {"|exit 3", "|corvalin-no-such-command"}) {
+    SCOPED_TRACE(target);
+    vpc::setPrinter(0, vpc::makePrinter(target));
+    bool boxShown = false;
+    headless::call([&] {
+      boxShown = headless::screenDump().find("Printer Is Not Ready") != std::string::npos;
+    });
+    headless::key(console::kKeyEscape);
+    printCallLog();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(headless::stepsLeft(), 0u);
+  }
+}
+
+TEST_F(PrintLog, CommandThatFailsWhilePrintingIsReportedWithItsExitStatus) {
+  writeLog(2000);  // more than a pipe holds
+  vpc::setPrinter(0, vpc::makePrinter("|head -c 500 >/dev/null; exit 6"));
+  const std::string bottom = printReadingBottomRow('x');
+  EXPECT_NE(bottom.find("Printing stopped: printer command failed with exit status 6"),
+            std::string::npos) << bottom;
+}
+
+// A command that stops reading: once the pipe is full the printing stops and says why,
+// rather than waiting on it line by line; F10 then leaves at once. (How soon is measured
+// in bench/printing.cpp.)
+TEST_F(PrintLog, StuckCommandStopsThePrintingAndF10Leaves) {
+  writeLog(2000);
+  vpc::setPrinter(0, vpc::makePrinter("|sleep 1"));
+  const std::string bottom = printReadingBottomRow(0, console::kScanF10);
+  EXPECT_NE(bottom.find("Printing stopped: printer command not taking data"), std::string::npos)
+      << bottom;
 }
 
 }  // namespace

@@ -131,6 +131,13 @@ const std::vector<Case>& cases() {
       {"SGR right and middle", "\x1b[<2;1;1M\x1b[<1;1;1M", "M0,0,2 M0,0,6"},
       {"SGR wheel ignored", "\x1b[<64;1;1M" "z", K('z', 44)},
       {"SGR extra buttons ignored", "\x1b[<128;1;1M\x1b[<129;1;1m" "z", K('z', 44)},
+      {"paste: keys inside are text", "\x1b[200~aB\x1b[21~\x1b[201~c",
+       K('a', 30) + " " + K('B', 48, S) + " " + K('[', 26) + " " + K('2', 3) + " " + K('1', 2) +
+           " " + K('~', 41, S) + " " + K('c', 46)},
+      {"paste: line ends as Enter, Tab kept, controls dropped", "\x1b[200~a\r\nb\nc\td\x01\x1b\x1b[201~",
+       K('a', 30) + " " + K(13, 28) + " " + K('b', 48) + " " + K(13, 28) + " " + K('c', 46) + " " +
+           K(9, 15) + " " + K('d', 32)},
+      {"paste: UTF-8", "\x1b[200~\xc3\xa9\x1b[201~\x1b[A", K(130, 0) + " " + K(0, 72)},
       {"X10 press and release", std::string("\x1b[M") + char(32) + char(42) + char(37) +
                                     "\x1b[M" + char(35) + char(42) + char(37),
        "M72,32,1 M72,32,0"},

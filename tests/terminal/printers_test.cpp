@@ -85,6 +85,54 @@ TEST_F(Printers, CommandThatStopsReadingRefuses) {
   EXPECT_TRUE(notReady(st)) << std::hex << int(st);
 }
 
+// A command that cannot print is not ready, and says why, before anything is given to it.
+TEST_F(Printers, CommandThatCannotRunIsNotReady) {
+  struct Case { const char* target; const char* fault; };
+  const Case cases[] = {
+      {"|exit 3", "printer command failed with exit status 3"},
+      {"|corvalin-no-such-command", "printer command not found (exit status 127)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto p = vpc::makePrinter(c.target);
+    EXPECT_TRUE(notReady(p->status()));
+    EXPECT_TRUE(notReady(p->print('a')));
+    EXPECT_EQ(p->fault(), c.fault);
+  }
+}
+
+bool waitForFault(vpc::PrinterDevice& p, const std::string& fault) {
+  for (int i = 0; i < 100 && p.fault() != fault; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return p.fault() == fault;
+}
+
+TEST_F(Printers, CommandThatEndsWhilePrintingRefusesAndSaysHowItEnded) {
+  auto p = vpc::makePrinter("|head -c 3 >/dev/null; exit 4");
+  EXPECT_EQ(p->status(), kReady);
+  EXPECT_EQ(p->fault(), "");
+  uint8_t st = kReady;
+  for (int i = 0; i < 500 && st == kReady; ++i) {
+    st = p->print('x');
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(notReady(st));
+  EXPECT_TRUE(waitForFault(*p, "printer command failed with exit status 4")) << p->fault();
+}
+
+// A command that stops reading fills the pipe; then characters are refused, as busy,
+// so the program can stop and say why instead of waiting on it.
+TEST_F(Printers, StuckCommandRefusesAsBusy) {
+  auto p = vpc::makePrinter("|sleep 1");
+  uint8_t st = kReady;
+  int accepted = 0;
+  for (; accepted < 1000000 && (st = p->print('x')) == kReady; ++accepted) {
+  }
+  EXPECT_GT(accepted, 1000) << "the pipe takes text while there is room";
+  EXPECT_EQ(st, vpc::kPrnTimeout) << "busy, not gone";
+  EXPECT_EQ(p->fault(), "printer command not taking data");
+}
+
 TEST_F(Printers, EnvironmentNamesThePorts) {
   const std::string path = dir + "/lpt2.txt";
   ::setenv("CORVALIN_LPT2", path.c_str(), 1);

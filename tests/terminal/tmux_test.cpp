@@ -188,9 +188,30 @@ TEST_F(OnTmux, NoticeComesBackEachTimeTheModeOutgrowsTheTerminal) {
   for (int round = 0; round < 2; ++round) {
     type("#");
     EXPECT_TRUE(shows("Corvalin needs at least 80 x 43")) << round << "\n" << screen();
-    type("#");
+    run(tmux + "resize-window -t main -x 100 -y 45");
     EXPECT_TRUE(shows("Corvalin terminal test pattern")) << round << "\n" << screen();
+    type("#");
+    run(tmux + "resize-window -t main -x 100 -y 30");
+    EXPECT_TRUE(shows("Key " + std::to_string(2 * round + 2))) << round << "\n" << screen();
   }
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
+// The screen under the notice cannot be seen, so nothing typed there reaches it.
+TEST_F(OnTmux, KeysTypedUnderTheNoticeAreDropped) {
+  run(tmux + "resize-window -t main -x 60 -y 20");
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin needs at least 80 x 25")) << screen();
+  type("ab");
+  keys("Enter");
+  type("\x1b[<0;10;5M\x1b[<0;10;5m");
+  ::usleep(200000);
+  run(tmux + "resize-window -t main -x 100 -y 30");
+  ASSERT_TRUE(shows("Corvalin terminal test pattern")) << screen();
+  type("z");
+  EXPECT_TRUE(shows("Key 1 ")) << screen();
+  EXPECT_TRUE(shows("left presses 0")) << screen();
   keys("Escape");
   EXPECT_TRUE(shows("rc=0"));
 }
@@ -221,6 +242,52 @@ TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
   ::kill(pid, SIGTERM);
   EXPECT_TRUE(shows("rc=143")) << screen();
   EXPECT_EQ(flags(), "00\n");
+}
+
+// The PC's buffer holds 15 keys; what the terminal sent beyond that waits, not lost. A
+// bracketed paste is text: an Escape or a function key's bytes in it act as no key.
+TEST_F(OnTmux, TypedAndPastedTextAllArrives) {
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  type("abcdefghijklmnopqrst");  // twenty keys in one write
+  EXPECT_TRUE(shows("Key 20    ascii 116")) << screen();
+  tmuxDo({"set-buffer", "-b", "clip", std::string("ab\x1b[21~c") + "\x1b" + "d"});
+  tmuxDo({"paste-buffer", "-p", "-b", "clip", "-t", "main"});
+  EXPECT_TRUE(shows("Key 28    ascii 100")) << screen();  // a b [ 2 1 ~ c d
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
+// A press and its release in one read act as a click held longer: on the main menu a
+// tap moves the bar, and a double tap chooses.
+TEST_F(OnTmux, ATapInOneReadActsOnTheMainMenu) {
+  for (const bool twice : {false, true}) {
+    SCOPED_TRACE(twice ? "double tap" : "tap");
+    ASSERT_GT(start(kBinary), 0);
+    ASSERT_TRUE(shows("Corvalin")) << screen();
+    type("x");  // past the title
+    ASSERT_TRUE(shows("Exit This Program")) << screen();
+    const std::string tap = "\x1b[<0;30;14M\x1b[<0;30;14m";  // on " Exit This Program"
+    type(twice ? tap + tap : tap);
+    if (!twice) keys("Enter");
+    EXPECT_TRUE(shows("rc=0")) << screen();
+  }
+}
+
+TEST_F(OnTmux, ATapInOneReadActsInTheSelectionWindow) {
+  std::string record(551, ' ');
+  record.replace(0, 3, "Ann");
+  std::ofstream(dir + "/corv.dir", std::ios::binary) << record;
+  ASSERT_GT(start(kBinary), 0);
+  ASSERT_TRUE(shows("Corvalin")) << screen();
+  type("x");
+  ASSERT_TRUE(shows("Exit This Program")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(shows("Selection Window")) << screen();
+  type("\x1b[<0;8;24M\x1b[<0;8;24m");  // on "F10-Menu"
+  EXPECT_TRUE(waitFor([&] { return screen().find("Selection Window") == std::string::npos; }))
+      << screen();
+  EXPECT_TRUE(shows("Exit This Program")) << screen();
 }
 
 TEST_F(OnTmux, RefusesTerminalsItCannotDrive) {
