@@ -1,6 +1,7 @@
 #include "app/calllog.h"
 
 #include "app/recordfile.h"
+#include "app/state.h"
 #include "console/timing.h"
 
 namespace corvalin {
@@ -12,11 +13,19 @@ CallLogEntry callLogEntry(const ContactRecord& record, const DateTime& when) {
           std::string(80, '-')};
 }
 
-void appendCallLogEntry(const ContactRecord& record) {
+bool appendCallLogEntry(const ContactRecord& record, std::string& why) {
   const CallLogEntry entry = callLogEntry(record, systemDateTime());
-  appendToFile(kCallLogFile,
-               entry.dateLine + "\r\n" + entry.nameLine + "\r\n" + entry.ruleLine + "\r\n");
+  if (!appendWhole(kCallLogFile,
+                   entry.dateLine + "\r\n" + entry.nameLine + "\r\n" + entry.ruleLine + "\r\n",
+                   why))
+    return false;
   console::playTune(5);
+  return true;
+}
+
+void logCall(const ContactRecord& record) {
+  std::string why;
+  if (!appendCallLogEntry(record, why)) showBottomMessage("The call was not logged: " + why + ".");
 }
 
 }  // namespace corvalin

@@ -66,7 +66,7 @@ void callLoop() {
     const int16_t place = console::keyBarHit(console::callKeyBarKeys(), mouse);
     const bool logClick = place == console::kKeyF3;
     if (keyCode == console::kScanF3 || logClick) {
-      appendCallLogEntry(currentRecord);
+      logCall(currentRecord);
       keyCode = 0;
       if (logClick) press.used();
     } else if (keyCode == console::kScanF4 || place == console::kKeyF4) {

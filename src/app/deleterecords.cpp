@@ -1,10 +1,12 @@
 // Main-menu item 3: mark contacts in the deletion window and rebuild corv.dir from the
 // unmarked ones, renumbered from 1 in list order.
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "app/recordlist.h"
 #include "app/screens.h"
@@ -13,8 +15,8 @@
 #include "console/builtin_screens.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
+#include "console/replacefile.h"
 #include "console/timing.h"
-#include "platform/host.h"
 #include "platform/vpc_disk.h"
 
 namespace corvalin {
@@ -24,43 +26,84 @@ constexpr char kMark = '\xFB';  // the check mark of code page 437
 
 void toggleMark(std::string& line) { line[0] = line[0] == ' ' ? kMark : ' '; }
 
-void fatalFileError(const std::string& what) {
-  vpc::fatalExit(what + ": " + std::strerror(errno));
-}
+// Kept records go to the scratch file in blocks: one system call per record would
+// dominate a large directory.
+constexpr int kBlockRecords = 64;
 
-// The directory's folder entry must reach the disk too, or a crash could bring the old
-// corv.dir back after the rename.
-void syncCurrentFolder() {
-  const int fd = vpc::diskOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  vpc::diskSync(fd);
-  vpc::diskClose(fd);
-}
-
-// The kept records are written in full to delete.tmp and flushed before the rename puts
-// them in place of corv.dir, so corv.dir is never missing or partial.
-void rebuildDirectory(RecordFile& directory, const RecordList& list) {
-  std::remove(kDeleteScratchFile);
-  RecordFile scratch = openRecordFile(kDeleteScratchFile, kContactRecordLength);
-  int32_t kept = 0;
-  ContactRecord record;
-  for (int16_t v = 0; v < list.count; ++v) {
+// Writes the unmarked records in list order from the start of the scratch file; false
+// (errno set) when a read or a write fails. `kept` gives how many were written.
+bool writeKeptRecords(const RecordFile& directory, const RecordList& list, int fd,
+                      int64_t& kept) {
+  constexpr off_t kRecord = off_t(sizeof(ContactRecord));
+  std::vector<ContactRecord> block;
+  block.reserve(kBlockRecords);
+  kept = 0;
+  const auto flush = [&] {
+    if (vpc::diskWrite(fd, block.data(), block.size() * sizeof(ContactRecord),
+                       off_t(kept) * kRecord) < 0)
+      return false;
+    kept += int64_t(block.size());
+    block.clear();
+    return true;
+  };
+  for (int32_t v = 0; v < list.count; ++v) {
     if (list.lines[size_t(v)][0] != ' ') continue;
-    readContact(directory, list.numbers[size_t(v)], record);
-    writeContact(scratch, ++kept, record);
+    block.push_back(blankContact());
+    const off_t at = off_t(list.numbers[size_t(v)] - 1) * kRecord;
+    if (vpc::diskRead(directory.fd(), &block.back(), sizeof(ContactRecord), at) < 0) return false;
+    if (block.size() == kBlockRecords && !flush()) return false;
   }
-  // Records past the 16-bit limit are never listed, so they can be neither marked nor
-  // dropped; they follow the kept ones unchanged.
-  for (int32_t n = list.count + 1, stored = storedRecordCount(directory); n <= stored; ++n) {
-    readRecord(directory, n, &record);
-    writeContact(scratch, ++kept, record);
+  return block.empty() || flush();
+}
+
+// Copies the bytes [from, to) of the directory to `at` on in the scratch file, the
+// parts that hold data only: a huge sparse directory keeps its holes.
+bool copyTail(int source, off_t from, off_t to, int fd, off_t at) {
+  std::vector<char> buffer(1 << 20);
+  for (off_t data = from; data < to;) {
+    data = ::lseek(source, data, SEEK_DATA);
+    if (data < 0) return errno == ENXIO;  // no data left: the rest is a hole
+    if (data >= to) break;
+    off_t hole = ::lseek(source, data, SEEK_HOLE);
+    if (hole < 0) return false;
+    for (hole = std::min(hole, to); data < hole;) {
+      const size_t size = size_t(std::min<off_t>(hole - data, off_t(buffer.size())));
+      const ssize_t got = vpc::diskRead(source, buffer.data(), size, data);
+      if (got <= 0) return got == 0;  // the file shrank: what is left is copied
+      if (vpc::diskWrite(fd, buffer.data(), size_t(got), at + (data - from)) < 0) return false;
+      data += got;
+    }
   }
-  syncRecordFile(scratch);
-  closeRecordFile(scratch);
+  return true;
+}
+
+// The kept records, then every record past the 16-bit list limit: those are never
+// listed, so they can be neither marked nor dropped and follow the kept ones unchanged.
+// A trailing partial record is left out.
+bool writeNewDirectory(const RecordFile& directory, const RecordList& list, int fd) {
+  int64_t kept = 0;
+  if (!writeKeptRecords(directory, list, fd, kept)) return false;
+  const off_t record = off_t(sizeof(ContactRecord));
+  const off_t from = off_t(list.count) * record;
+  const off_t to = std::max<off_t>(from, off_t(storedRecordCount(directory)) * record);
+  const off_t at = off_t(kept) * record;
+  return copyTail(directory.fd(), from, to, fd, at) && ::ftruncate(fd, at + (to - from)) == 0;
+}
+
+// corv.dir is replaced in one step by a complete, flushed new file, written as
+// delete.tmp, so it is never missing or partial; on failure nothing changes and row 25
+// says why.
+bool rebuildDirectory(RecordFile& directory, const RecordList& list) {
+  std::string why;
+  const bool done = console::replaceFile(
+      kDirectoryFile, [&](int fd) { return writeNewDirectory(directory, list, fd); }, why,
+      kDeleteScratchFile);
   closeRecordFile(directory);
-  if (std::rename(kDeleteScratchFile, kDirectoryFile) != 0)
-    fatalFileError(std::string("cannot replace ") + kDirectoryFile);
-  syncCurrentFolder();
+  if (done) return true;
+  showBottomMessage(std::string("Nothing was deleted from ") + kDirectoryFile + ": " + why +
+                    ". Press a key.");
+  console::readKey();
+  return false;
 }
 
 // The deletion window; true when the user asked for the marked lines to go.
@@ -85,7 +128,8 @@ bool markRecords(RecordList& list) {
 }  // namespace
 
 void deleteRecords() {
-  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
+  // Read only: the rebuild writes a new file, and refuses one the user may not write.
+  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength, Access::Read);
   RecordList list;
   if (!loadSortedList(directory, list)) {
     std::remove(kDeleteScratchFile);
@@ -96,8 +140,7 @@ void deleteRecords() {
     std::remove(kDeleteScratchFile);
     return;
   }
-  rebuildDirectory(directory, list);
-  memoRequested = 0;
+  if (rebuildDirectory(directory, list)) memoRequested = 0;
 }
 
 }  // namespace corvalin

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "console/replacefile.h"
 #include "platform/host.h"
 #include "platform/vpc_disk.h"
 
@@ -56,8 +58,9 @@ int RecordFile::release() {
   return fd;
 }
 
-RecordFile openRecordFile(const std::string& path, size_t recordLength) {
-  const int fd = vpc::diskOpen(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+RecordFile openRecordFile(const std::string& path, size_t recordLength, Access access) {
+  const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
+  const int fd = vpc::diskOpen(path.c_str(), mode | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) fileFailure("open", path);
   return RecordFile(fd, recordLength, path);
 }
@@ -67,15 +70,15 @@ void closeRecordFile(RecordFile& file) {
   if (fd >= 0 && vpc::diskClose(fd) != 0) fileFailure("close", file.path());
 }
 
-int32_t storedRecordCount(const RecordFile& file) {
+int64_t storedRecordCount(const RecordFile& file) {
   struct stat st{};
   if (::fstat(file.fd(), &st) != 0) fileFailure("read", file.path());
-  return int32_t(st.st_size / off_t(file.recordLength()));
+  return int64_t(st.st_size) / int64_t(file.recordLength());
 }
 
 int32_t recordCount(const RecordFile& file) {
-  const int32_t count = storedRecordCount(file);
-  return count > kMaxRecords ? kMaxRecords : count;
+  const int64_t count = storedRecordCount(file);
+  return count > kMaxRecords ? kMaxRecords : int32_t(count);
 }
 
 bool readRecord(const RecordFile& file, int32_t number, void* record) {
@@ -117,7 +120,7 @@ std::vector<ContactRecord> readAllContacts(const RecordFile& file) {
 }
 
 ConfigRecord readConfig() {
-  RecordFile file = openRecordFile(kConfigFile, kConfigRecordLength);
+  RecordFile file = openRecordFile(kConfigFile, kConfigRecordLength, Access::Read);
   ConfigRecord config;
   readRecord(file, 1, &config);
   closeRecordFile(file);
@@ -130,11 +133,30 @@ void writeConfig(const ConfigRecord& config) {
   closeRecordFile(file);
 }
 
-void appendToFile(const char* path, std::string_view text) {
+bool appendWhole(const char* path, std::string_view text, std::string& why) {
   const int fd = vpc::diskOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) fileFailure("open", path);
-  writeAll(fd, text.data(), text.size(), -1, path);
-  if (vpc::diskClose(fd) != 0) fileFailure("close", path);
+  if (fd < 0) {
+    why = console::fileFailureReason(errno);
+    return false;
+  }
+  struct stat st{};
+  const bool measured = ::fstat(fd, &st) == 0;
+  bool ok = measured && vpc::diskWrite(fd, text.data(), text.size()) >= 0;
+  const int err = errno;
+  // A torn entry would misalign every later one: what this write added goes again.
+  if (!ok && measured && S_ISREG(st.st_mode)) ::ftruncate(fd, st.st_size);
+  if (vpc::diskClose(fd) != 0 && ok) {
+    ok = false;
+    why = console::fileFailureReason(errno);
+  } else if (!ok) {
+    why = console::fileFailureReason(err);
+  }
+  return ok;
+}
+
+void appendToFile(const char* path, std::string_view text) {
+  std::string why;
+  if (!appendWhole(path, text, why)) vpc::fatalExit(std::string("Cannot write ") + path + ": " + why);
 }
 
 }  // namespace corvalin

@@ -39,11 +39,16 @@ class RecordFile {
   std::string path_;
 };
 
-// Opens for reading and writing, created empty (mode 0600) when missing.
-RecordFile openRecordFile(const std::string& path, size_t recordLength);
+// What a screen does with a file: viewing needs no more than reading, so a file the user
+// may not write can still be viewed.
+enum class Access { Read, ReadWrite };
+
+// Opens the file, created empty (mode 0600) when missing.
+RecordFile openRecordFile(const std::string& path, size_t recordLength,
+                          Access access = Access::ReadWrite);
 void closeRecordFile(RecordFile& file);
-// File length / record length, rounded down.
-int32_t storedRecordCount(const RecordFile& file);
+// File length / record length, rounded down; 64 bits, so no file size overflows it.
+int64_t storedRecordCount(const RecordFile& file);
 // storedRecordCount, at most kMaxRecords.
 int32_t recordCount(const RecordFile& file);
 // 1-based. A record past the end reads as blanks (returns false).
@@ -61,10 +66,15 @@ int32_t readContacts(const RecordFile& file, int32_t first, int32_t count, Conta
 std::vector<ContactRecord> readAllContacts(const RecordFile& file);
 
 // corv.cfg record 1 (blank when the file is empty; the file is created when missing).
+// Only read, so a configuration the user may not write still starts the program.
 ConfigRecord readConfig();
 void writeConfig(const ConfigRecord& config);
 
-// Appends `text` in one write to `path` (created 0600 when missing), so it lands whole.
+// Appends `text` in one write to `path` (created 0600 when missing). It lands whole or
+// not at all: after a short or failed write the file is cut back to its old length,
+// and false comes back with `why` in plain words.
+bool appendWhole(const char* path, std::string_view text, std::string& why);
+// appendWhole, or the orderly end of the program when it fails.
 void appendToFile(const char* path, std::string_view text);
 
 }  // namespace corvalin

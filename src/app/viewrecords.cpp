@@ -66,7 +66,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
   } else {
     const bool logClick = place == console::kKeyF3;
     if (keyCode == console::kScanF3 || logClick) {
-      appendCallLogEntry(currentRecord);
+      logCall(currentRecord);
       keyCode = 0;
       if (logClick) press.used();  // one logged call per press
       return false;
@@ -94,7 +94,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
 }  // namespace
 
 void viewRecords() {
-  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
+  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength, Access::Read);
   RecordList list;
   if (!loadSortedList(directory, list)) return;
   int16_t choice = 1, keyCode = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/vpc.h"
+#include "platform/vpc_disk.h"
 
 namespace console {
 
@@ -17,33 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason(int err) {
-  switch (err) {
-    case ENOENT: case ENOTDIR: return "the folder does not exist";
-    case EACCES: case EPERM: return "permission denied";
-    case ENOSPC: case EDQUOT: return "the disk is full";
-    case EROFS: return "the disk is write-protected";
-    case EISDIR: return "that is a folder";
-    case ENXIO: return "nothing is reading from it";
-    case ELOOP: return "too many links";
-    case ENAMETOOLONG: return "the name is too long";
-    default: return std::strerror(err);
-  }
-}
-
 bool fail(std::string& why) {
-  why = reason(errno);
+  why = fileFailureReason(errno);
   return false;
 }
 
 bool writeAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
+  return vpc::diskWrite(fd, bytes.data(), bytes.size()) >= 0;
 }
 
 // The file a name stands for once its links are followed; dangling links included.
@@ -58,22 +39,73 @@ std::string followLinks(const std::string& path) {
   return p.string();
 }
 
-bool writeDirectly(const std::string& path, const std::string& bytes, std::string& why) {
+bool writeDirectly(const std::string& path, const FileFiller& fill, std::string& why) {
   // Non-blocking, so a FIFO without a reader is refused instead of waiting forever.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+  const int fd = vpc::diskOpen(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(why);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const bool ok = writeAll(fd, bytes);
+  const bool ok = fill(fd);
   const int err = errno;
-  ::close(fd);
+  vpc::diskClose(fd);
   errno = err;
   return ok || fail(why);
 }
 
+// Writable as it stands: renaming over a read-only file would replace it all the same.
+bool writable(const std::string& path) {
+  const int fd = vpc::diskOpen(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  vpc::diskClose(fd);
+  return true;
+}
+
+// A scratch file of our own: created here and now, so a name planted beforehand (a
+// symbolic link to someone else's file) is refused rather than written through.
+int createScratch(const std::string& folder, const std::string& name, std::string& scratch) {
+  if (name.empty()) {
+    scratch = folder + "/.corvalin-XXXXXX";
+    return ::mkstemp(scratch.data());
+  }
+  scratch = folder + "/" + name;
+  return vpc::diskOpen(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0600);
+}
+
+// Removes the scratch file on every way out but the rename, an unwinding error included.
+struct ScratchGuard {
+  const std::string& path;
+  bool renamed = false;
+  ~ScratchGuard() {
+    if (!renamed) ::unlink(path.c_str());
+  }
+};
+
+void syncFolder(const std::string& folder) {
+  const int dir = vpc::diskOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  vpc::diskSync(dir);
+  vpc::diskClose(dir);
+}
+
 }  // namespace
 
-bool replaceFile(const std::string& path, const std::string& bytes, std::string& why) {
+std::string fileFailureReason(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return "the folder does not exist";
+    case EACCES: case EPERM: return "permission denied";
+    case ENOSPC: case EDQUOT: return "the disk is full";
+    case EROFS: return "the disk is write-protected";
+    case EISDIR: return "that is a folder";
+    case ENXIO: return "nothing is reading from it";
+    case ELOOP: return "too many links";
+    case ENAMETOOLONG: return "the name is too long";
+    default: return std::strerror(err);
+  }
+}
+
+bool replaceFile(const std::string& path, const FileFiller& fill, std::string& why,
+                 const std::string& scratchName) {
   vpc::noteWork();
   const std::string target = followLinks(path);
   struct stat old {};
@@ -82,16 +114,23 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
     errno = EISDIR;
     return fail(why);
   }
-  if (exists && !S_ISREG(old.st_mode)) return writeDirectly(target, bytes, why);
+  if (exists && !S_ISREG(old.st_mode)) return writeDirectly(target, fill, why);
+  if (exists && !writable(target)) return fail(why);
 
-  const fs::path folder = fs::path(target).parent_path();
-  std::string scratch = (folder.empty() ? fs::path(".") : folder).string() + "/.corvalin-XXXXXX";
-  const int fd = ::mkstemp(scratch.data());
-  if (fd < 0) return fail(why);
+  const fs::path parent = fs::path(target).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  std::string scratch;
+  const int fd = createScratch(folder, scratchName, scratch);
+  if (fd < 0) {
+    if (errno != EEXIST) return fail(why);
+    why = scratchName + " is in the way";
+    return false;
+  }
+  ScratchGuard guard{scratch};
   const mode_t mode = exists ? (old.st_mode & 07777) : 0600;
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && fill(fd) && vpc::diskSync(fd) == 0;
   int err = errno;
-  if (::close(fd) != 0 && ok) {
+  if (vpc::diskClose(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
@@ -100,16 +139,17 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
     err = errno;
   }
   if (!ok) {
-    ::unlink(scratch.c_str());
     errno = err;
     return fail(why);
   }
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  guard.renamed = true;
+  // The folder entry must reach the disk too, or a crash could bring the old file back.
+  syncFolder(folder);
   return true;
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes, std::string& why) {
+  return replaceFile(path, [&bytes](int fd) { return writeAll(fd, bytes); }, why);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -1,19 +1,33 @@
 // Writing a whole file so that it is never left half written: the one safe-replace
-// helper for files the user names.
+// helper (scratch file, flush, rename, flush the folder).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace console {
 
-// Writes bytes as the whole of the file at path. A regular file (or a new one) is
+// Writes the new contents into the scratch file's descriptor; false (errno set) when it
+// could not.
+using FileFiller = std::function<bool(int fd)>;
+
+// Makes `fill`'s output the whole of the file at path. A regular file (or a new one) is
 // written to a scratch file in the same folder, flushed and renamed over it, keeping the
 // old file's mode (new files 0600); a symbolic link is followed, so it stays a link; a
-// target that is no regular file (a device, a FIFO) is written directly. On failure
-// returns false with `why` in plain words, and the old file is as it was.
+// target that is no regular file (a device, a FIFO) is written directly. A file that
+// cannot be written is refused, not replaced behind its owner's back. The scratch file
+// is created afresh, never through a name already there: `scratchName` names it (it must
+// not exist), else a unique name is made. On failure returns false with `why` in plain
+// words; the old file is as it was and no scratch file remains.
+bool replaceFile(const std::string& path, const FileFiller& fill, std::string& why,
+                 const std::string& scratchName = "");
+// The same with the whole contents in memory.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& why);
 
 // Whether the two names reach the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
+
+// A failed file call's errno in plain words for the screen ("the disk is full").
+std::string fileFailureReason(int err);
 
 }  // namespace console

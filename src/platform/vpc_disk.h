@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <sys/types.h>
 
 namespace vpc {
@@ -17,5 +20,16 @@ ssize_t diskRead(int fd, void* out, size_t size, off_t offset = -1);
 // end, for a file opened to append) when `offset` is negative.
 ssize_t diskWrite(int fd, const void* data, size_t size, off_t offset = -1);
 int diskSync(int fd);
+
+// What a test makes the disk do, as a failing disk or another process would (the
+// headless host sets it; a new machine has none).
+struct DiskFaults {
+  // Runs just before each open, with the path: another process acting at that moment.
+  std::function<void(const std::string& path)> beforeOpen;
+  // Bytes that writes may still add; past them a write stores what fits and fails as on
+  // a full disk. Negative: no limit.
+  int64_t spaceLeft = -1;
+};
+DiskFaults& diskFaults();
 
 }  // namespace vpc

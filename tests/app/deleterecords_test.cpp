@@ -1,8 +1,14 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <optional>
+
+#include "../support/no_override.h"
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keys.h"
+#include "platform/vpc_disk.h"
 
 namespace {
 
@@ -118,16 +124,82 @@ TEST_F(DeleteRecords, RecordsPastTheSixteenBitLimitAreKept) {
 
 namespace {
 
-class DeleteRecordsFailure : public apptest::AppTest {};
+namespace fs = std::filesystem;
 
-TEST_F(DeleteRecordsFailure, AScratchFileThatCannotBeWrittenEndsTheRunAndKeepsTheDirectory) {
-  apptest::writeDirectory({apptest::contact("Ann"), apptest::contact("Bea")});
-  const std::string original = apptest::fileText(corvalin::kDirectoryFile);
-  std::filesystem::create_directories(std::string(corvalin::kDeleteScratchFile) + "/in-the-way");
-  headless::key(' ');
+// Every way a rebuild can fail leaves corv.dir as it was, says why on row 25 and keeps
+// no scratch file of its own; the program goes on.
+TEST_F(DeleteRecords, AFailedRebuildChangesNothingAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    bool readOnly;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a folder where delete.tmp goes",
+       [] { fs::create_directories(std::string(corvalin::kDeleteScratchFile) + "/in-the-way"); },
+       false, "delete.tmp is in the way"},
+      {"a link planted the moment before the scratch file is made",
+       [] {
+         vpc::diskFaults().beforeOpen = [](const std::string& path) {
+           if (path.find(corvalin::kDeleteScratchFile) != std::string::npos)
+             ::symlink("victim", corvalin::kDeleteScratchFile);
+         };
+       },
+       false, "delete.tmp is in the way"},
+      {"a directory file its user may not write",
+       [] { fs::permissions(corvalin::kDirectoryFile, fs::perms::owner_read); }, true,
+       "permission denied"},
+      {"a disk that fills during the rebuild", [] { vpc::diskFaults().spaceLeft = 600; }, false,
+       "the disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(corvalin::kDeleteScratchFile);
+    fs::permissions(corvalin::kDirectoryFile, fs::perms::owner_read | fs::perms::owner_write);
+    { std::ofstream victim("victim"); victim << "precious"; }
+    c.arrange();
+    std::optional<test_support::WithoutFileOverride> readOnly;
+    if (c.readOnly) readOnly.emplace();
+    headless::key(' ');
+    headless::key(console::kKeyEnter);
+    headless::call([&] { EXPECT_TRUE(rowHas(25, c.says)) << headless::rowText(25); });
+    headless::key('k');
+    corvalin::memoRequested = -1;
+    corvalin::deleteRecords();
+    vpc::diskFaults() = {};
+    EXPECT_EQ(headless::stepsLeft(), 0u);
+    EXPECT_EQ(fileText(corvalin::kDirectoryFile), original_);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(corvalin::kDirectoryFile)));
+    EXPECT_EQ(fileText("victim"), "precious");
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(corvalin::kDeleteScratchFile)));
+    EXPECT_EQ(corvalin::memoRequested, -1);
+  }
+}
+
+// The record count comes from the file size in 64 bits: a sparse directory of more than
+// 2^32 records keeps every record past the list limit, and its holes.
+TEST_F(DeleteRecords, AHugeSparseDirectoryKeepsEveryRecordPastTheList) {
+  constexpr off_t kRecord = off_t(sizeof(corvalin::ContactRecord));
+  constexpr off_t kRecords = (off_t(1) << 32) + 32772;
+  const corvalin::ContactRecord last = contact("Last of all");
+  {
+    corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord);
+    if (::ftruncate(f.fd(), kRecords * kRecord) != 0) GTEST_SKIP() << "no room for a sparse file";
+    ASSERT_EQ(::pwrite(f.fd(), &last, sizeof last, (kRecords - 1) * kRecord), kRecord);
+  }
+  headless::key(' ');  // the first of the empty records
   headless::key(console::kKeyEnter);
-  EXPECT_THROW(corvalin::deleteRecords(), headless::FatalExit);
-  EXPECT_EQ(apptest::fileText(corvalin::kDirectoryFile), original);
+  corvalin::deleteRecords();
+  ASSERT_EQ(fs::file_size(corvalin::kDirectoryFile), uintmax_t((kRecords - 1) * kRecord));
+  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord,
+                                                    corvalin::Access::Read);
+  corvalin::ContactRecord back{};
+  ASSERT_EQ(::pread(f.fd(), &back, sizeof back, (kRecords - 2) * kRecord), kRecord);
+  EXPECT_EQ(std::memcmp(&back, &last, sizeof last), 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(f.fd(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 64 << 20) << "the holes were filled in";
 }
 
 }  // namespace

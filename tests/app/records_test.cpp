@@ -158,8 +158,9 @@ TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {
 
 TEST_F(RecordFiles, CallLogAppendsCrLfLinesAndSoundsTune) {
   ContactRecord r = apptest::contact("Ann Smith", "Acme", "5551234567", 'N');
-  appendCallLogEntry(r);
-  appendCallLogEntry(r);
+  std::string why;
+  EXPECT_TRUE(appendCallLogEntry(r, why));
+  EXPECT_TRUE(appendCallLogEntry(r, why));
   EXPECT_EQ(fileMode(kCallLogFile), 0600u);
   const std::string log = fileText(kCallLogFile);
   const std::string entry2 = log.substr(log.size() / 2);
@@ -171,16 +172,12 @@ TEST_F(RecordFiles, CallLogAppendsCrLfLinesAndSoundsTune) {
   ASSERT_EQ(headless::tunes().size(), 2u);
 }
 
-TEST_F(RecordFiles, UnwritableLogEndsInOrderWithoutTouchingRecords) {
+TEST_F(RecordFiles, AnUnwritableLogSaysWhyAndTheProgramGoesOn) {
   std::filesystem::create_directory(kCallLogFile);  // cannot be opened as a file
-  try {
-    appendCallLogEntry(blankContact());
-    FAIL() << "expected the orderly end";
-  } catch (const headless::FatalExit& e) {
-    EXPECT_NE(e.code, 0);
-    EXPECT_NE(std::string(e.what()).find("corv.log"), std::string::npos);
-    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
-  }
+  std::string why;
+  EXPECT_FALSE(appendCallLogEntry(blankContact(), why));
+  EXPECT_EQ(why, "that is a folder");
+  EXPECT_TRUE(headless::tunes().empty());
 }
 
 }  // namespace
