@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "app/folderlock.h"
 #include "app/recordfile.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -10,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/video.h"
+#include "platform/host.h"
 #include "platform/vpc.h"
 
 namespace corvalin {
@@ -93,6 +95,9 @@ void shutDown() {
 }  // namespace
 
 int runCorvalin(int argc, char** argv) {
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) vpc::fatalExit(problem);
   startUp(argc, argv);
   for (int16_t choice = chooseMenuItem(); choice != kMenuItems; choice = chooseMenuItem()) {
     runMenuItem(choice);

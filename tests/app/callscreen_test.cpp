@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
+#include "platform/vpc_disk.h"
 
 namespace {
 
@@ -220,6 +221,33 @@ TEST_F(CallScreen, ContactNeitherLocalNorLongDistanceDialsNothing) {
   run();
   EXPECT_EQ(sentAnywhere(), "");  // not the previous contact's number
   EXPECT_NE(headless::rowText(25).find("Nothing dialed"), std::string::npos);
+}
+
+// A disk that fills in the middle of an entry: the torn part goes again, row 25 says the
+// call was not logged, and the next entry starts where an entry belongs.
+TEST_F(CallScreen, AnEntryThatDoesNotFitIsCutBackAndSaid) {
+  config = modemConfig('N');
+  currentRecord = contact("Ann Smith", "Acme", "5551234567", 'N');
+  headless::extended(console::kScanF3);
+  headless::call([] { vpc::diskFaults().spaceLeft = 100; });
+  headless::extended(console::kScanF3);
+  headless::call([] {
+    EXPECT_NE(headless::rowText(25).find("The call was not logged: the disk is full."),
+              std::string::npos)
+        << headless::rowText(25);
+    EXPECT_EQ(apptest::fileText(kCallLogFile).size(), 180u);
+    vpc::diskFaults().spaceLeft = -1;
+  });
+  headless::extended(console::kScanF3);
+  headless::extended(console::kScanF10);
+  run();
+  const std::string log = apptest::fileText(kCallLogFile);
+  ASSERT_EQ(log.size(), 360u);
+  const std::string ruleEnd = std::string(80, '-') + "\r\n";
+  EXPECT_EQ(log.substr(180 - 82, 82), ruleEnd);
+  EXPECT_EQ(log.substr(360 - 82, 82), ruleEnd);
+  EXPECT_EQ(log.substr(180 + 25, 71), log.substr(25, 71));
+  EXPECT_EQ(headless::tunes().size(), 2u);  // none for the entry that was not logged
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "../support/no_override.h"
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keys.h"
@@ -167,6 +168,26 @@ TEST_F(ViewRecords, ModemMousePlacesAndSelectionMouse) {
   click(8, 24);  // F10-Menu in the selection window
   corvalin::viewRecords();
   EXPECT_EQ(corvalin::callRequested, 0);
+}
+
+// Viewing and dialling only read the data files, so files the user may not write still
+// serve: the configuration is read, the contact shown and dialled.
+TEST_F(ViewRecords, ReadOnlyDataFilesAreViewedAndDialled) {
+  corvalin::ConfigRecord modem = corvalin::blankConfig();
+  corvalin::setField(modem.modemPort, "1");
+  corvalin::setField(modem.dialingMode, "T");
+  corvalin::writeConfig(modem);
+  for (const char* file : {corvalin::kDirectoryFile, corvalin::kConfigFile})
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  const test_support::WithoutFileOverride readOnly;
+  corvalin::config = corvalin::readConfig();
+  open();
+  headless::extended(console::kScanF2);
+  corvalin::viewRecords();
+  ASSERT_EQ(corvalin::callRequested, -1);
+  headless::extended(console::kScanF10);
+  corvalin::callScreen();
+  EXPECT_EQ(headless::serialSent(1), "ATDT1234567    \r\n");
 }
 
 }  // namespace

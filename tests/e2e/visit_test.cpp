@@ -245,3 +245,28 @@ TEST_F(Visit, FormScreensShowAndGoBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two copies in one folder would lose changes: the second ends before its title screen
+// with one line naming the first, which runs on undisturbed.
+TEST_F(Visit, ASecondCopyInTheSameFolderEndsNamingTheFirst) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  pid_t first = 0;
+  ASSERT_TRUE(std::ifstream(dir / "corv.lck") >> first);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(first) + "/exe"), fs::path(kBinary));
+  tmux({"new-window", "-d", "-t", "main", "-n", "second",
+        "cd " + dir.string() + " && TERM=xterm-256color " + kBinary + "; echo rc=$?; sleep 60"});
+  const auto second = [&] { return tmux({"capture-pane", "-p", "-J", "-t", "main:second"}); };
+  EXPECT_TRUE(waitFor([&] { return second().find("rc=1") != std::string::npos; })) << second();
+  EXPECT_NE(second().find("corvalin: the data folder " + dir.string() +
+                          " is in use by another copy of the program (process " +
+                          std::to_string(first) + ")\nrc=1"),
+            std::string::npos)
+      << second();
+  EXPECT_EQ(second().find("Press Any Key"), std::string::npos);
+  keys({"x"});
+  EXPECT_TRUE(shows("Corvalin Main Menu")) << screen();
+}
+
+}  // namespace
