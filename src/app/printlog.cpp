@@ -103,7 +103,7 @@ void reportPrinterTrouble(bool whole) {
 
 void printCallLog() {
   console::mouseHide();
-  appendToFile(kCallLogFile, "");  // a missing log exists, empty, from here on
+  createIfMissing(kCallLogFile);  // a missing log exists, empty, from here on
   showBuiltInScreen(console::preparingPrintScreen);
   if (!waitUntilPrinterReady()) {
     console::mouseShow();

@@ -154,9 +154,9 @@ bool appendWhole(const char* path, std::string_view text, std::string& why) {
   return ok;
 }
 
-void appendToFile(const char* path, std::string_view text) {
-  std::string why;
-  if (!appendWhole(path, text, why)) vpc::fatalExit(std::string("Cannot write ") + path + ": " + why);
+void createIfMissing(const char* path) {
+  const int fd = vpc::diskOpen(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || vpc::diskClose(fd) != 0) fileFailure("open", path);
 }
 
 }  // namespace corvalin

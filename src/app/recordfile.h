@@ -74,7 +74,8 @@ void writeConfig(const ConfigRecord& config);
 // not at all: after a short or failed write the file is cut back to its old length,
 // and false comes back with `why` in plain words.
 bool appendWhole(const char* path, std::string_view text, std::string& why);
-// appendWhole, or the orderly end of the program when it fails.
-void appendToFile(const char* path, std::string_view text);
+// Creates an empty file (0600) where none is; one already there is only opened to read,
+// so a file the user may not write is left as it is. A failure ends the program.
+void createIfMissing(const char* path);
 
 }  // namespace corvalin

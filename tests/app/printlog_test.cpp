@@ -6,6 +6,7 @@
 #include "app/recordtext.h"
 #include "app/screens.h"
 #include "console/keys.h"
+#include "../support/no_override.h"
 #include "app_fixture.h"
 #include "platform/terminal_printers.h"
 #include "platform/vpc.h"
@@ -74,6 +75,15 @@ TEST_F(PrintLog, MissingLogIsCreatedAndPrintsTheHeadingOnly) {
   EXPECT_EQ(headless::printed(1), heading());
   EXPECT_TRUE(std::filesystem::exists(kCallLogFile));
   EXPECT_EQ(apptest::fileMode(kCallLogFile), 0600u);
+}
+
+TEST_F(PrintLog, ALogItsUserMayNotWriteStillPrints) {
+  writeLog(1);
+  std::filesystem::permissions(kCallLogFile, std::filesystem::perms::owner_read);
+  const test_support::WithoutFileOverride readOnly;
+  headless::attachPrinter(1);
+  printCallLog();
+  EXPECT_EQ(headless::printed(1), heading() + entries(1, 1));
 }
 
 TEST_F(PrintLog, F10StopsAfterTheEntryBeingPrinted) {
