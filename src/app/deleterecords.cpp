@@ -59,6 +59,7 @@ bool writeKeptRecords(const RecordFile& directory, const RecordList& list, int f
 // Copies the bytes [from, to) of the directory to `at` on in the scratch file, the
 // parts that hold data only: a huge sparse directory keeps its holes.
 bool copyTail(int source, off_t from, off_t to, int fd, off_t at) {
+  if (from >= to) return true;
   std::vector<char> buffer(1 << 20);
   for (off_t data = from; data < to;) {
     data = ::lseek(source, data, SEEK_DATA);

@@ -95,10 +95,6 @@ void writeRecord(const RecordFile& file, int32_t number, const void* record) {
            recordOffset(file, number), file.path());
 }
 
-void syncRecordFile(const RecordFile& file) {
-  if (vpc::diskSync(file.fd()) != 0) fileFailure("write", file.path());
-}
-
 bool readContact(const RecordFile& file, int32_t number, ContactRecord& record) {
   return readRecord(file, number, &record);
 }

@@ -54,8 +54,6 @@ int32_t recordCount(const RecordFile& file);
 // 1-based. A record past the end reads as blanks (returns false).
 bool readRecord(const RecordFile& file, int32_t number, void* record);
 void writeRecord(const RecordFile& file, int32_t number, const void* record);
-// Forces written records to the disk (before a rename replaces another file).
-void syncRecordFile(const RecordFile& file);
 
 // Typed shorthands.
 bool readContact(const RecordFile& file, int32_t number, ContactRecord& record);
