@@ -2,22 +2,16 @@
 // requests a screen leaves for the main loop, and the colour block handed to the forms.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "app/records.h"
 #include "app/recordtext.h"
+#include "console/colours.h"
 
 namespace corvalin {
 
-// Nine words: displayType, seven attributes, then a cursor scan line.
-struct ScreenColours {
-  int16_t displayType = 0;
-  std::array<int16_t, 7> attribute{};
-  int16_t scanLine = 0;
-};
-static_assert(sizeof(ScreenColours) == 9 * sizeof(int16_t));
+using console::ScreenColours;
 
 extern ScreenColours screenColours;
 extern ConfigRecord config;
