@@ -10,10 +10,9 @@ namespace {
 
 const vpc::ResetHook resetPresence([] { mousePresent = 0; });
 
-// The virtual PC's driver reports 8 x 8 pixels a cell in every text mode it offers (all
-// 80 columns wide), so the cell size the old drivers needed to be told is fixed here.
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 8;
+// The cell size the old drivers needed to be told is fixed on the virtual PC.
+constexpr int kCellWidth = kMouseCellWidth;
+constexpr int kCellHeight = kMouseCellHeight;
 constexpr int kButtonMask = 7;
 
 void driver(int& ax, int& bx, int& cx, int& dx) { vpc::mouseInterrupt(ax, bx, cx, dx); }

@@ -7,6 +7,11 @@
 
 namespace console {
 
+// The driver's pixels per text cell, across and down, in every text mode the virtual PC
+// offers (all 80 columns wide): what turns a press position into a cell.
+constexpr int kMouseCellWidth = 8;
+constexpr int kMouseCellHeight = 8;
+
 // FFh once the driver answered mouseReset, else 0.
 extern uint8_t mousePresent;
 

@@ -6,6 +6,7 @@
 
 #include "console/dosfile.h"
 #include "forms/formcalc.h"
+#include "forms/vertmenu.h"
 #include "platform/vpc.h"
 
 namespace formedit {
@@ -144,6 +145,8 @@ const char* fieldFault(const FieldDef& field, int rows) {
   if (field.storedLength < (memo ? 0 : 1) || field.storedLength < writes)
     return "stored length smaller than the value";
   if (textLike(stored) && field.storedLength != width) return "text width and stored length differ";
+  if (stored == int16_t(FieldType::Choice) && field.storedLength > vertmenu::kWidestList)
+    return "choice list wider than the screen";
   return nullptr;
 }
 

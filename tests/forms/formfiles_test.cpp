@@ -189,6 +189,9 @@ TEST_F(FormFiles, UnsoundFormsAreRefusedAndTheTablesKept) {
          f.type = int16_t(FieldType::Calculated);
          f.resultType = int16_t(FieldType::Memo);
        }, 2)},
+      {"choice list wider than the screen", with([](FieldDef& f) {
+         f = field("Pick", FieldType::Choice, 5, 1, 75, 75);
+       })},
       {"memo of 2 rows", with(memo(10, 1, 11, 40))},
       {"memo of 10 columns", with(memo(10, 1, 14, 10))},
       {"memo below the screen", with(memo(20, 1, 26, 40))},
@@ -215,6 +218,9 @@ TEST_F(FormFiles, UnsoundFormsAreRefusedAndTheTablesKept) {
   size(4);
   EXPECT_TRUE(load(with(memo(10, 1, 12, 11)))) << "the smallest memo window, storing nothing";
   EXPECT_EQ(table[2].bufferPos, 1);
+  size(4);
+  EXPECT_TRUE(load(with([](FieldDef& f) { f = field("Pick", FieldType::Choice, 5, 7, 80, 74); })))
+      << "the widest choice list";
   EXPECT_FALSE(formedit::loadForm(dir_ + "/missing", 0, table, strings));
 }
 
