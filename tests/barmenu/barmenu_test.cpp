@@ -9,6 +9,7 @@
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "../support/headless_mouse.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -45,15 +46,7 @@ void press(int col, int row, int button = 1) { headless::mousePress(button, col,
 void release(int col, int row, int button = 1) { headless::mouseRelease(button, col, row); }
 void wait(int ticks) { headless::ticks(ticks); }
 
-class BarMenu : public ::testing::Test {
- protected:
-  void SetUp() override {
-    headless::start();
-    int16_t result;
-    console::mouseReset(result);
-  }
-  void TearDown() override { headless::stop(); }
-};
+class BarMenu : public test_support::HeadlessWithMouse {};
 
 TEST_F(BarMenu, CursorKeysMoveAndScrollByWholeColumns) {
   const struct {

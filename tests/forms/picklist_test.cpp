@@ -13,6 +13,7 @@
 #include "forms/vertmenu.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "../support/headless_mouse.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -40,14 +41,8 @@ std::vector<std::string> numbered(int count) {
   return itemsOf(names);
 }
 
-class PickList : public ::testing::Test {
+class PickList : public test_support::HeadlessWithMouse {
  protected:
-  void SetUp() override {
-    headless::start();
-    int16_t result;
-    console::mouseReset(result);
-  }
-  void TearDown() override { headless::stop(); }
 
   // The list under a cursor at (row, col), polled: drawn, then one poll.
   void open(std::vector<std::string> list, int row, int col, int16_t first = 1, int16_t lowest = 0) {
