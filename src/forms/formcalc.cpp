@@ -225,6 +225,7 @@ void recalcDependents(int16_t formStart, int16_t changed, FormStrings& strings,
           ? int16_t(formStart + formHeader(table[size_t(formStart)]).fieldCount)
           : formStart;
   for (int16_t w : recalcOrder(changed, strings, table, last)) {
+    if (table[size_t(w)].type == int16_t(FieldType::Memo)) continue;  // no value to compute
     const std::vector<Token> tokens = tokensOf(strings[size_t(w)][2], table, last);
     if (numericType(effectiveType(table[size_t(w)])))
       computeNumber(w, tokens, strings, table);

@@ -129,11 +129,11 @@ void start(const std::vector<std::string>& items, int16_t width, int16_t lowestR
   l.n = std::max<int>(1, count > 0 ? console::lastNonEmpty(&items[size_t(count)], count) : 0);
   l.width = std::clamp<int>(width, 1, kWidestList);
   l.lines.assign(size_t(l.n) + 1, "");
-  for (int k = 1; k <= l.n; ++k) {
-    const std::string& text = size_t(k) < items.size() ? items[size_t(k)] : l.lines[0];
+  for (int k = 1; k <= std::min<int>(count, l.n); ++k) {  // an empty list: one blank item
+    const std::string& text = items[size_t(k)];
     l.lines[size_t(k)] = text == "-" ? std::string(size_t(l.width), char(kLine)) : text.substr(0, size_t(l.width));
-    l.lines[size_t(k)].resize(size_t(l.width + 1), ' ');
   }
+  for (std::string& line : l.lines) line.resize(size_t(l.width + 1), ' ');
   const int lowest = lowestRow <= 0 || lowestRow > rows - 1 ? rows - 1 : lowestRow;
   int row0, col0;
   vpc::getCursor(vpc::activePage(), row0, col0);

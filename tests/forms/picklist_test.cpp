@@ -84,7 +84,7 @@ class PickList : public test_support::HeadlessWithMouse {
 
 TEST_F(PickList, ShortListFrameShadowAndColours) {
   const std::string before = headless::screenDump();
-  open(itemsOf({"Red", "Green", "Blue"}), 5, 10);
+  open(itemsOf({"Red", "Green", "Blue", "", ""}), 5, 10);  // the list ends at "Blue"
   EXPECT_EQ(action, vertmenu::kListPoll);
   EXPECT_EQ(at(5, 1, 30), std::string(9, ' ') + "╔════════════╗" + std::string(7, ' '));
   EXPECT_EQ(at(6, 10, 14), "║ Red        ║");
@@ -176,6 +176,10 @@ TEST_F(PickList, SeparatorsAndFirstLetters) {
   press(console::kScanDown);
   press(console::kScanUp);
   EXPECT_EQ(chosen, 1) << "nothing but separators: the bar stays";
+  open(itemsOf({"", ""}), 5, 10);
+  EXPECT_EQ(at(6, 10, 14), "║            ║") << "an empty list: one blank item";
+  type('\r');
+  EXPECT_EQ(chosen, 1);
 }
 
 TEST_F(PickList, DoubleClickChoosesWithinHalfASecond) {
