@@ -250,6 +250,13 @@ TEST_F(PickList, HeldArrowRepeatsAfterTheFirstDelay) {
   headless::advanceTicks(5);
   poll();
   EXPECT_EQ(chosen, 22) << "released: no more keys";
+  headless::mousePress(1, 14, 10);  // an item, then held below the last row
+  poll();
+  EXPECT_EQ(chosen, 9);
+  headless::mouseMove(14, 25);
+  poll();
+  EXPECT_EQ(chosen, 23) << "kept to the frame's bottom row: Down from the last row shown";
+  EXPECT_EQ(headless::textAt(6, 12, 7), "Item 6 ");
 }
 
 TEST_F(PickList, ThumbDragAndTrackPresses) {
