@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/keybar.h"
+#include "app/printing.h"
 #include "app/records.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -143,20 +144,22 @@ void printMemo(const Memo& memo) {
   hideCursor();
   console::mouseHide();
   showBuiltInScreen(console::preparingPrintScreen);
-  while (!console::printerReady(1)) {
-    console::printerNotReadyScreen(0);
-    if (console::readKey() == console::kKeyEscape) {
-      console::mouseShow();
-      return;
-    }
+  if (!waitUntilPrinterReady()) {
+    console::mouseShow();
+    return;
   }
   showBuiltInScreen(console::printingScreen);
   // A negative Print margin prints none.
   const std::string margin(size_t(std::max<int16_t>(configNumber(fieldText(config.printMargin)), 0)), ' ');
-  for (int n = 1, last = lastNonEmptyLine(memo); n <= last; ++n) {
+  // A refused line stops the printout and says why, as for the call log, rather than
+  // leaving holes in the memo without a word.
+  bool complete = true;
+  for (int n = 1, last = lastNonEmptyLine(memo); n <= last && complete; ++n) {
     int16_t result = 0;
-    console::printerWrite(1, margin + memo.text[size_t(n)] + "\r\n", result);
+    console::printerWrite(kPrinterPort, margin + memo.text[size_t(n)] + "\r\n", result);
+    complete = complete && result == -1;
   }
+  endPrintout(complete);
   console::mouseShow();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/printing.h"
 #include "app/recordfile.h"
 #include "app/recordtext.h"
 #include "app/screens.h"
@@ -19,7 +20,6 @@ namespace corvalin {
 
 namespace {
 
-constexpr int16_t kPrinter = 1;
 constexpr int kEntriesPerPage = 19;
 
 [[noreturn]] void logFailure(const char* what) {
@@ -27,19 +27,11 @@ constexpr int kEntriesPerPage = 19;
                  std::strerror(errno));
 }
 
-bool waitUntilPrinterReady() {
-  while (!console::printerReady(kPrinter)) {
-    console::printerNotReadyScreen(0);
-    if (console::readKey() == 27) return false;
-  }
-  return true;
-}
-
 // False when the printer refused some of the text: printing stops there and says why,
 // rather than losing the rest of the log without a word.
 bool print(const std::string& text) {
   int16_t result = 0;
-  console::printerWrite(kPrinter, text, result);
+  console::printerWrite(kPrinterPort, text, result);
   return result == -1;
 }
 
@@ -89,16 +81,6 @@ bool printEntries(std::FILE* log) {
   return true;
 }
 
-// A printer that refused text, or a printer command that failed, is said on row 25
-// until a key is pressed.
-void reportPrinterTrouble(bool whole) {
-  std::string why = console::printerFault(kPrinter);
-  if (whole && why.empty()) return;
-  if (why.empty()) why = "the printer did not take the text";
-  showBottomMessage((whole ? "Printing failed: " : "Printing stopped: ") + why + ". Press a key.");
-  console::readKey();
-}
-
 }  // namespace
 
 void printCallLog() {
@@ -114,7 +96,7 @@ void printCallLog() {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen(kCallLogFile, "rb"),
                                                        std::fclose);
   if (!log) logFailure("open");
-  reportPrinterTrouble(printEntries(log.get()));
+  endPrintout(printEntries(log.get()));
   console::mouseShow();
 }
 

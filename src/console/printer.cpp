@@ -18,6 +18,10 @@ bool offer(int16_t port, uint8_t ch) {
   return validPort(port) && accepted(vpc::printerPrint(port - 1, ch));
 }
 
+bool probe(int16_t port, uint8_t ch) {
+  return validPort(port) && accepted(vpc::printerProbe(port - 1, ch));
+}
+
 }  // namespace
 
 void printerWrite(int16_t port, const std::string& text, int16_t& result) {
@@ -33,7 +37,11 @@ void printerWrite(int16_t port, const std::string& text, int16_t& result) {
 }
 
 int16_t printerReady(int16_t port) {
-  return (offer(port, ' ') && offer(port, '\b')) ? -1 : 0;
+  return (probe(port, ' ') && probe(port, '\b')) ? -1 : 0;
+}
+
+void printerDone(int16_t port) {
+  if (validPort(port)) vpc::printerEndJob(port - 1);
 }
 
 std::string printerFault(int16_t port) {

@@ -3,15 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
 
 extern char** environ;
 
@@ -28,6 +33,8 @@ constexpr int kStallMillis = 100;
 // A command that cannot run (not found, a shell error) ends at once: the first use waits
 // this long to see it end, so it gives "not ready" rather than swallowing the printout.
 constexpr int kStartMillis = 50;
+// How long the end of a printout waits for the command to finish its job.
+constexpr int kFinishMillis = 2000;
 
 uint64_t monotonicMillis() {
   timespec ts{};
@@ -37,11 +44,15 @@ uint64_t monotonicMillis() {
 
 enum class Put { Written, Stalled, Failed };
 
-// One character to a non-blocking descriptor, waiting a little while it is full.
-Put putByte(int fd, uint8_t ch) {
-  for (bool waited = false;;) {
-    const ssize_t w = ::write(fd, &ch, 1);
-    if (w == 1) return Put::Written;
+// Writes what it can of `bytes` to a non-blocking descriptor, waiting a little once while
+// it is full, and removes what it wrote.
+Put writeSome(int fd, std::string& bytes) {
+  for (bool waited = false; !bytes.empty();) {
+    const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+    if (w > 0) {
+      bytes.erase(0, static_cast<size_t>(w));
+      continue;
+    }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EAGAIN && !waited) {
       waited = true;
@@ -51,7 +62,38 @@ Put putByte(int fd, uint8_t ch) {
     }
     return w < 0 && errno == EAGAIN ? Put::Stalled : Put::Failed;
   }
+  return Put::Written;
 }
+
+// Printed characters on their way to a descriptor, in code page 437 or as UTF-8. Control
+// characters (form feed, CR, LF, backspace ...) pass unchanged: they act, not show.
+class Encoder {
+ public:
+  bool utf8 = false;
+
+  // A character of several bytes that went out in part counts as printed: its rest goes
+  // before the next one, so a refused character is never half sent twice.
+  Put put(int fd, uint8_t ch) {
+    if (!rest_.empty()) {
+      const Put p = writeSome(fd, rest_);
+      if (p == Put::Failed) rest_.clear();
+      if (p != Put::Written) return p;
+    }
+    if (utf8 && ch >= 0x20)
+      appendUtf8(rest_, cp437ToUnicode(ch));
+    else
+      rest_.push_back(static_cast<char>(ch));
+    const size_t size = rest_.size();
+    const Put p = writeSome(fd, rest_);
+    if (p == Put::Stalled && rest_.size() < size) return Put::Written;
+    if (p != Put::Written) rest_.clear();
+    return p;
+  }
+  void drop() { rest_.clear(); }
+
+ private:
+  std::string rest_;
+};
 
 std::string withReason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
@@ -59,7 +101,7 @@ std::string withReason(const std::string& what, int err) { return what + ": " + 
 // the program; it does nothing to a plain file.
 class FilePrinter final : public PrinterDevice {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  FilePrinter(std::string path, PrintEncoding encoding) : path_(std::move(path)), encoding_(encoding) {}
   ~FilePrinter() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -67,7 +109,7 @@ class FilePrinter final : public PrinterDevice {
   uint8_t print(uint8_t ch) override {
     noteWork();
     if (!open()) return kNotReady;
-    switch (putByte(fd_, ch)) {
+    switch (out_.put(fd_, ch)) {
       case Put::Written:
         fault_.clear();
         return last_ = kReady;
@@ -78,9 +120,17 @@ class FilePrinter final : public PrinterDevice {
         fault_ = withReason("cannot write " + path_, errno);
         ::close(fd_);
         fd_ = -1;
+        out_.drop();
         return last_ = kNotReady;
     }
     return kNotReady;
+  }
+
+  // A printer port shows whether it takes a character; a file would only keep the probe
+  // at the top of every printout.
+  uint8_t probe(uint8_t ch) override {
+    if (!open()) return kNotReady;
+    return device_ ? print(ch) : last_;
   }
 
   uint8_t status() override { return open() ? last_ : kNotReady; }
@@ -91,12 +141,18 @@ class FilePrinter final : public PrinterDevice {
     if (fd_ < 0) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
       if (fd_ < 0) fault_ = withReason("cannot open " + path_, errno);
+      struct stat st {};
+      device_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
+      out_.utf8 = encoding_ == PrintEncoding::Utf8 || (encoding_ == PrintEncoding::Automatic && !device_);
       last_ = kReady;
     }
     return fd_ >= 0;
   }
 
   std::string path_;
+  PrintEncoding encoding_;
+  Encoder out_;
+  bool device_ = false;  // a character device: a printer port
   int fd_ = -1;
   uint8_t last_ = kReady;
   std::string fault_;
@@ -111,18 +167,20 @@ std::string endText(int status) {
          std::to_string(code);
 }
 
-// A command fed through a pipe. Its output goes to /dev/null so it cannot scribble on
-// the screen; a command that has gone away refuses the character (EPIPE), and how it
-// ended is the fault.
+// A command fed through a pipe, started for each printout. Its output goes to /dev/null
+// so it cannot scribble on the screen; a command that has gone away refuses the character
+// (EPIPE), and how it ended is the fault.
 class PipePrinter final : public PrinterDevice {
  public:
-  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
-  ~PipePrinter() override { close(); }
+  PipePrinter(std::string command, PrintEncoding encoding) : command_(std::move(command)) {
+    out_.utf8 = encoding != PrintEncoding::Cp437;
+  }
+  ~PipePrinter() override { close(kFinishMillis); }
 
   uint8_t print(uint8_t ch) override {
     noteWork();
     if (!open()) return kNotReady;
-    switch (putByte(fd_, ch)) {
+    switch (out_.put(fd_, ch)) {
       case Put::Written:
         stalled_ = false;
         return kReady;
@@ -140,6 +198,13 @@ class PipePrinter final : public PrinterDevice {
     if (!open()) return kNotReady;
     return stalled_ ? kBusy : kReady;
   }
+
+  // Ready when the command starts; the probe would be the first bytes of the printout.
+  uint8_t probe(uint8_t) override { return status(); }
+
+  // The end of its input lets the command finish the job (a spooler submits it now), and
+  // how it ended can be told. One that stopped taking text is not waited for.
+  void endJob() override { close(stalled_ || cutShort_ ? 0 : kFinishMillis); }
 
   // A command that ended while it still had text to take, or ended in failure.
   std::string fault() override {
@@ -218,19 +283,22 @@ class PipePrinter final : public PrinterDevice {
   void drop() {
     ::close(fd_);
     fd_ = -1;
+    out_.drop();
     cutShort_ = true;
     failedAt_ = monotonicMillis();
     reap(0);
   }
 
   // Closing the pipe ends the command's input; give it a moment to finish its output.
-  void close() {
+  void close(int millis) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    reap(2000);
+    out_.drop();
+    reap(millis);
   }
 
   std::string command_;
+  Encoder out_;
   int fd_ = -1;
   pid_t pid_ = -1;
   uint64_t failedAt_ = 0;
@@ -240,21 +308,77 @@ class PipePrinter final : public PrinterDevice {
   int endStatus_ = 0;
 };
 
+// A port without a usable printer: never ready, and its fault says what to set.
+class AbsentPrinter final : public PrinterDevice {
+ public:
+  explicit AbsentPrinter(std::string why) : why_(std::move(why)) {}
+  uint8_t print(uint8_t) override { return kNotReady; }
+  uint8_t status() override { return kNotReady; }
+  std::string fault() override { return why_; }
+
+ private:
+  std::string why_;
+};
+
+// Whether /bin/sh -c would find `name` on PATH (an empty entry is the current folder).
+bool onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  for (std::string_view rest(path);;) {
+    const size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    const std::string file = (folder.empty() ? "." : folder) + "/" + name;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// CORVALIN_PRINT_ENCODING in any letter case; false for a value that names no encoding.
+bool encodingFromEnvironment(PrintEncoding& encoding) {
+  encoding = PrintEncoding::Automatic;
+  const char* v = std::getenv("CORVALIN_PRINT_ENCODING");
+  if (v == nullptr || *v == '\0') return true;
+  std::string name(v);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "cp437")
+    encoding = PrintEncoding::Cp437;
+  else if (name == "utf-8" || name == "utf8")
+    encoding = PrintEncoding::Utf8;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<PrinterDevice> makePrinter(const std::string& target) {
+std::unique_ptr<PrinterDevice> makePrinter(const std::string& target, PrintEncoding encoding) {
   if (!target.empty() && target[0] == '|') {
     std::signal(SIGPIPE, SIG_IGN);
-    return std::make_unique<PipePrinter>(target.substr(1));
+    return std::make_unique<PipePrinter>(target.substr(1), encoding);
   }
-  return std::make_unique<FilePrinter>(target);
+  return std::make_unique<FilePrinter>(target, encoding);
 }
 
 void installPrintersFromEnvironment() {
-  static const char* const kNames[3] = {"CORVALIN_LPT1", "CORVALIN_LPT2", "CORVALIN_LPT3"};
+  PrintEncoding encoding{};
+  const bool encodingKnown = encodingFromEnvironment(encoding);
   for (int port = 0; port < 3; ++port) {
-    const char* v = std::getenv(kNames[port]);
-    if (v != nullptr && *v != '\0') setPrinter(port, makePrinter(v));
+    const std::string lpt = "LPT" + std::to_string(port + 1), name = "CORVALIN_" + lpt;
+    const char* v = std::getenv(name.c_str());
+    std::string target = v != nullptr ? v : "";
+    if (target.empty() && port == 0 && onPath("lp")) target = "|lp";
+    if (!encodingKnown)
+      setPrinter(port, std::make_unique<AbsentPrinter>("CORVALIN_PRINT_ENCODING is '" +
+                                                       std::string(std::getenv("CORVALIN_PRINT_ENCODING")) +
+                                                       "': set it to cp437 or utf-8"));
+    else if (target.empty())
+      setPrinter(port, std::make_unique<AbsentPrinter>(lpt + " is not set up: set " + name +
+                                                       " to a file, a device or |command"));
+    else
+      setPrinter(port, makePrinter(target, encoding));
   }
 }
 

@@ -402,24 +402,42 @@ void playNotes(const std::vector<Note>& notes) {
 
 // ---- Printers -------------------------------------------------------------------------
 
+namespace {
+
+constexpr uint8_t kNoPrinter = kPrnTimeout | kPrnIoError;
+
+PrinterDevice* printerOn(int port) {
+  return port >= 0 && port <= 2 ? machine().printers[port].get() : nullptr;
+}
+
+}  // namespace
+
 uint8_t printerPrint(int port, uint8_t ch) {
-  Machine& m = machine();
-  m.work = true;
-  if (port < 0 || port > 2 || !m.printers[port]) return kPrnTimeout | kPrnIoError;
-  return m.printers[port]->print(ch);
+  noteWork();
+  PrinterDevice* p = printerOn(port);
+  return p ? p->print(ch) : kNoPrinter;
+}
+
+uint8_t printerProbe(int port, uint8_t ch) {
+  noteWork();
+  PrinterDevice* p = printerOn(port);
+  return p ? p->probe(ch) : kNoPrinter;
 }
 
 uint8_t printerStatus(int port) {
-  Machine& m = machine();
-  m.work = true;
-  if (port < 0 || port > 2 || !m.printers[port]) return kPrnTimeout | kPrnIoError;
-  return m.printers[port]->status();
+  noteWork();
+  PrinterDevice* p = printerOn(port);
+  return p ? p->status() : kNoPrinter;
+}
+
+void printerEndJob(int port) {
+  noteWork();
+  if (PrinterDevice* p = printerOn(port)) p->endJob();
 }
 
 std::string printerFault(int port) {
-  Machine& m = machine();
-  if (port < 0 || port > 2 || !m.printers[port]) return {};
-  return m.printers[port]->fault();
+  PrinterDevice* p = printerOn(port);
+  return p ? p->fault() : std::string();
 }
 
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device) {

@@ -159,7 +159,12 @@ class PrinterDevice {
   virtual ~PrinterDevice() = default;
   // Offers one character; returns the status byte after the attempt.
   virtual uint8_t print(uint8_t ch) = 0;
+  // Offers a character that only tests readiness: a printer port prints it; a file or a
+  // command keeps it out of the printout and reports whether it opens or starts.
+  virtual uint8_t probe(uint8_t ch) { return print(ch); }
   virtual uint8_t status() = 0;
+  // The printout is complete: a command gets the end of its input and finishes the job.
+  virtual void endJob() {}
   // Why the device has stopped taking data (or why what it took may not have printed),
   // in plain words for the screen; empty while all is well.
   virtual std::string fault() { return {}; }
@@ -167,7 +172,9 @@ class PrinterDevice {
 
 // port 0..2 = LPT1..LPT3. Without a device the status is time-out, not selected.
 uint8_t printerPrint(int port, uint8_t ch);
+uint8_t printerProbe(int port, uint8_t ch);
 uint8_t printerStatus(int port);
+void printerEndJob(int port);
 std::string printerFault(int port);
 void setPrinter(int port, std::unique_ptr<PrinterDevice> device);
 

@@ -1,7 +1,10 @@
 #include "platform/terminal_printers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,6 +149,113 @@ TEST_F(Printers, EnvironmentNamesThePorts) {
   vpc::reset();
   EXPECT_EQ(readFile(path), "Q");
   ::unsetenv("CORVALIN_LPT2");
+}
+
+// "Müller ½", a form feed and CR LF as the program prints them, after the readiness probe.
+const std::string kPrintout = "M\x81ller \xAB\f\r\n";
+
+// A pseudo-terminal stands in for a printer port: a character device, read raw.
+struct PortStandIn {
+  int master = -1, slave = -1;
+  PortStandIn() {
+    ::openpty(&master, &slave, nullptr, nullptr, nullptr);
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~PortStandIn() {
+    ::close(master);
+    ::close(slave);
+  }
+  std::string path() const { return ::ptsname(master); }
+  std::string received() const {
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    return out;
+  }
+};
+
+// A printer port gets the PC's bytes and the probe; a file or a command gets UTF-8 and
+// no probe at the top. The encoding named overrides either.
+TEST_F(Printers, FilesAndCommandsGetUtf8APortGetsCodePage437) {
+  using vpc::PrintEncoding;
+  enum Kind { File, Command, Port };
+  struct Case { Kind kind; PrintEncoding encoding; std::string expected; };
+  const Case cases[] = {
+      {File, PrintEncoding::Automatic, "Müller ½\f\r\n"},
+      {Command, PrintEncoding::Automatic, "Müller ½\f\r\n"},
+      {Port, PrintEncoding::Automatic, " \b" + kPrintout},
+      {File, PrintEncoding::Cp437, kPrintout},
+      {Command, PrintEncoding::Cp437, kPrintout},
+      {Port, PrintEncoding::Utf8, " \bMüller ½\f\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " encoding " << int(c.encoding));
+    PortStandIn port;
+    const std::string out = dir + "/out.txt";
+    std::filesystem::remove(out);
+    const std::string target = c.kind == File ? out : c.kind == Command ? "|cat > '" + out + "'" : port.path();
+    auto p = vpc::makePrinter(target, c.encoding);
+    EXPECT_EQ(p->probe(' '), kReady);
+    EXPECT_EQ(p->probe('\b'), kReady);
+    EXPECT_EQ(printAll(*p, kPrintout), kReady);
+    p->endJob();
+    EXPECT_EQ(c.kind == Port ? port.received() : readFile(out), c.expected);
+  }
+}
+
+// Each printout is a job of its own: its end lets the command finish (a spooler submits
+// it then) and tells how it ended; the next printout starts the command again.
+TEST_F(Printers, TheEndOfAPrintoutFinishesTheCommandsJob) {
+  const std::string out = dir + "/jobs.txt";
+  auto p = vpc::makePrinter("|cat >> '" + out + "'; exit $(cat '" + dir + "/code' 2>/dev/null || echo 0)");
+  printAll(*p, "one\r\n");
+  p->endJob();
+  EXPECT_EQ(readFile(out), "one\r\n");
+  EXPECT_EQ(p->fault(), "");
+  std::ofstream(dir + "/code") << "5";
+  printAll(*p, "two\r\n");
+  p->endJob();
+  EXPECT_EQ(readFile(out), "one\r\ntwo\r\n");
+  EXPECT_EQ(p->fault(), "printer command failed with exit status 5");
+}
+
+// LPT1 unset is the spooler when lp is installed (a fake one here); without it the port
+// is not ready and says which variable to set.
+TEST_F(Printers, UnsetLpt1IsTheSpoolerWhenLpIsOnThePath) {
+  const std::string bin = dir + "/bin", empty = dir + "/empty";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(empty);
+  std::ofstream(bin + "/lp") << "#!/bin/sh\ncat > '" << dir << "/spooled'\n";
+  ::chmod((bin + "/lp").c_str(), 0755);
+  const std::string oldPath = std::getenv("PATH");
+  struct Case { const char* lpt1; std::string path; const char* encoding; std::string spooled, fault; };
+  const Case cases[] = {
+      {nullptr, bin + ":/usr/bin:/bin", nullptr, "Müller ½\f\r\n", ""},
+      {"", bin + ":/usr/bin:/bin", "CP437", kPrintout, ""},
+      {nullptr, empty, nullptr, "", "LPT1 is not set up: set CORVALIN_LPT1 to a file, a device or |command"},
+      {nullptr, bin + ":/usr/bin:/bin", "latin1", "", "CORVALIN_PRINT_ENCODING is 'latin1': set it to cp437 or utf-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + (c.encoding ? c.encoding : "-"));
+    std::filesystem::remove(dir + "/spooled");
+    c.lpt1 ? ::setenv("CORVALIN_LPT1", c.lpt1, 1) : ::unsetenv("CORVALIN_LPT1");
+    c.encoding ? ::setenv("CORVALIN_PRINT_ENCODING", c.encoding, 1) : ::unsetenv("CORVALIN_PRINT_ENCODING");
+    ::setenv("PATH", c.path.c_str(), 1);
+    vpc::reset();
+    vpc::installPrintersFromEnvironment();
+    for (unsigned char ch : kPrintout) vpc::printerPrint(0, ch);
+    vpc::printerEndJob(0);
+    EXPECT_EQ(readFile(dir + "/spooled"), c.spooled);
+    EXPECT_EQ(vpc::printerFault(0), c.fault);
+  }
+  vpc::reset();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  ::unsetenv("CORVALIN_LPT1");
+  ::unsetenv("CORVALIN_PRINT_ENCODING");
 }
 
 }  // namespace
