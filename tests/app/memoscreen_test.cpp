@@ -183,6 +183,22 @@ TEST_F(Memo, PrinterNotReadyGivesUpOnEscape) {
   EXPECT_EQ(fileText("BOTH.TXT"), "x\r\n");
 }
 
+// A refused line ends the printout there and row 25 says so, until a key; the editor
+// then comes back.
+TEST_F(Memo, RefusedLineStopsThePrintingWithAMessage) {
+  headless::attachPrinter(1, [](int attempt) { return attempt >= 2 + 7; });  // the probe, "     on"
+  typeText("one");
+  headless::key(console::kKeyEnter);
+  typeText("two");
+  escapeAndChoose(2);
+  headless::call([] { EXPECT_TRUE(rowHas(25, "Printing stopped: the printer did not take the text. Press a key.")); });
+  headless::key('x');
+  headless::call([] { EXPECT_TRUE(rowHas(2, "Corvalin Editor")); });
+  leave();
+  run();
+  EXPECT_EQ(headless::printed(1), " \b     on");
+}
+
 TEST_F(Memo, MarginArrowsReflowAtOnceAndTypedNumbersAreChecked) {
   typeText("aaaa bbbb cccc");
   headless::extended(console::kScanF2);

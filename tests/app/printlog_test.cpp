@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,32 @@ TEST_F(PrintLog, CommandThatCannotRunGivesTheNotReadyBox) {
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(headless::stepsLeft(), 0u);
   }
+}
+
+// With LPT1 unset and no spooler installed, the not-ready box says on row 25 what to set.
+TEST_F(PrintLog, NotReadyBoxNamesTheVariableToSet) {
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", std::filesystem::current_path().c_str(), 1);  // no lp here
+  ::unsetenv("CORVALIN_LPT1");
+  vpc::installPrintersFromEnvironment();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  headless::call([] { EXPECT_TRUE(apptest::rowHas(9, "Printer Is Not Ready")); });
+  const std::string bottom = printReadingBottomRow(console::kKeyEscape);
+  EXPECT_NE(bottom.find("LPT1 is not set up: set CORVALIN_LPT1 to a file, a device or |command"),
+            std::string::npos) << bottom;
+}
+
+// The whole log went to the command, which then failed (a spooler without a printer):
+// the end of the printout tells, with the exit status.
+TEST_F(PrintLog, CommandThatFailsAtTheEndIsReported) {
+  writeLog(2);
+  vpc::setPrinter(0, vpc::makePrinter("|cat >/dev/null; exit 1"));
+  std::string bottom;
+  headless::call([&] { bottom = headless::rowText(25); });
+  headless::key('x');
+  printCallLog();
+  EXPECT_NE(bottom.find("Printing failed: printer command failed with exit status 1. Press a key."),
+            std::string::npos) << bottom;
 }
 
 TEST_F(PrintLog, CommandThatFailsWhilePrintingIsReportedWithItsExitStatus) {
