@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_keydecode.h"
+#include "platform/terminal_place.h"
 #include "platform/terminal_present.h"
 #include "platform/terminal_printers.h"
 #include "platform/terminal_serial.h"
@@ -69,9 +70,11 @@ class TerminalHost final : public Host {
   Shown shown;
   KeyDecoder decoder;
   InputQueue queue;
+  ScreenPlace place;
   int cols = 80, lines = 25;
   bool noticeShown = false;
   bool freshInput = false;
+  bool mouseUsed = false;  // the pointer shows from the first mouse report on
   bool soundOn = true;
   bool autoMarginScrolls = false;  // the bottom-right cell scrolls when the size is exact
   std::string bell = "\a";
@@ -191,7 +194,7 @@ class TerminalHost final : public Host {
     for (size_t i = 0; i < f.cells.size(); ++i)
       f.cells[i] = static_cast<uint16_t>(mem[2 * i] | (mem[2 * i + 1] << 8));
     const PointerView p = pointerView();
-    if (p.visible && p.row0 >= 0 && p.row0 < f.rows && p.col0 >= 0 && p.col0 < kCols) {
+    if (mouseUsed && p.visible && p.row0 >= 0 && p.row0 < f.rows && p.col0 >= 0 && p.col0 < kCols) {
       uint16_t& cell = f.cells[static_cast<size_t>(p.row0) * kCols + p.col0];
       const uint8_t ch = static_cast<uint8_t>(((cell & 0xFF) & p.andChar) ^ p.xorChar);
       const uint8_t at = static_cast<uint8_t>(((cell >> 8) & p.andAttr) ^ p.xorAttr);
@@ -219,11 +222,22 @@ class TerminalHost final : public Host {
     } else {
       noticeShown = false;  // the mode may outgrow the terminal again without a resize
       caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
+      placeScreen();
       renderFrame(caps, composeFrame(), shown, bytes);
     }
     if (bytes.empty()) return false;
     writeAll(bytes);
     return true;
+  }
+
+  // A new place repaints all, and the full clear before it leaves the margin in the
+  // terminal's default colours.
+  void placeScreen() {
+    centre(place, cols, lines, textRows());
+    if (place.row0 == caps.originRow0 && place.col0 == caps.originCol0) return;
+    caps.originRow0 = place.row0;
+    caps.originCol0 = place.col0;
+    invalidate(shown);
   }
 
   // One write(2) for the whole presentation unless the terminal takes less at a time.
@@ -279,6 +293,11 @@ class TerminalHost final : public Host {
     decodeTimeout(decoder, nowMicros(), events);
     if (fds[1].revents & POLLIN) takeSignals();  // a resize may have brought the notice
     if (tooSmall()) hideFromScreen(events);
+    for (InputEvent& e : events)
+      if (e.kind == InputEvent::Kind::Mouse) {
+        toScreen(place, e);
+        mouseUsed = true;
+      }
     queue.add(events);
     if (queue.feed(nowMicros(), idle)) freshInput = true;
   }

@@ -80,15 +80,15 @@ void moveTo(const TermCaps& caps, int row0, int col0, Shown& shown, std::string&
       out += 'C';
     } else {
       out += "\x1b[";
-      appendNumber(out, row0 + 1);
-      if (col0 > 0) {
+      appendNumber(out, caps.originRow0 + row0 + 1);
+      if (caps.originCol0 + col0 > 0) {
         out += ';';
-        appendNumber(out, col0 + 1);
+        appendNumber(out, caps.originCol0 + col0 + 1);
       }
       out += 'H';
     }
   } else {
-    out += terminfo::format(caps.cup, row0, col0);
+    out += terminfo::format(caps.cup, caps.originRow0 + row0, caps.originCol0 + col0);
   }
   shown.row0 = row0;
   shown.col0 = col0;
@@ -141,7 +141,10 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
     out += "\x1b[0m";
     out += caps.clear;
     shown.style = -1;
-    shown.row0 = shown.col0 = 0;
+    // The clear leaves the cursor at the terminal's top left: the screen's only when the
+    // screen starts there.
+    const bool home = caps.originRow0 == 0 && caps.originCol0 == 0;
+    shown.row0 = shown.col0 = home ? 0 : -1;
     shown.cleared = true;
   }
   for (int r = 0; r < frame.rows; ++r) {

@@ -18,6 +18,7 @@ struct TermCaps {
   std::string showCursor = "\x1b[?25h", hideCursor = "\x1b[?25l";
   bool cursorStyle = false;  // the terminal takes DECSCUSR (underline / block shape)
   bool lastCellScrolls = false;  // writing the bottom-right cell would scroll the screen
+  int originRow0 = 0, originCol0 = 0;  // the terminal cell of the screen's top-left cell
 };
 
 // The picture the terminal should show: rows x 80 cells, each character | attribute << 8.

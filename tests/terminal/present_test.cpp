@@ -110,17 +110,29 @@ void text(vpc::Frame& f, int row, int col, const std::string& s, uint8_t attr) {
         static_cast<unsigned char>(s[i]) | attr << 8);
 }
 
-void expectShows(const MiniTerm& t, const vpc::Frame& f, bool bright) {
-  for (int i = 0; i < 25 * 80; ++i)
-    ASSERT_EQ(t.cells[static_cast<size_t>(i)], expectedCell(f.cells[static_cast<size_t>(i)], bright))
-        << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+// The frame where the caps place it, and blank cells all round it.
+void expectShows(const MiniTerm& t, const vpc::Frame& f, bool bright, const vpc::TermCaps& caps = {}) {
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c) {
+      const int fr = r - caps.originRow0, fc = c - caps.originCol0;
+      const bool inside = fr >= 0 && fr < 25 && fc >= 0 && fc < 80;
+      ASSERT_EQ(t.cells[static_cast<size_t>(r * t.cols + c)],
+                inside ? expectedCell(f.cells[static_cast<size_t>(fr * 80 + fc)], bright) : MiniTerm::Cell{})
+          << "terminal row " << r + 1 << " column " << c + 1;
+    }
 }
 
+// Also on a 120 x 40 terminal, with the screen centred in it.
 TEST(Renderer, RandomChangesLeaveTheTerminalShowingTheFrame) {
-  for (bool bright : {true, false}) {
+  struct Place { bool bright; int rows, cols, originRow0, originCol0; };
+  for (const Place place : {Place{true, 25, 80, 0, 0}, Place{false, 25, 80, 0, 0}, Place{true, 40, 120, 7, 20}}) {
+    SCOPED_TRACE(testing::Message() << place.cols << " x " << place.rows);
+    const bool bright = place.bright;
     vpc::TermCaps caps;
     caps.brightColours = bright;
-    MiniTerm term(25, 80);
+    caps.originRow0 = place.originRow0;
+    caps.originCol0 = place.originCol0;
+    MiniTerm term(place.rows, place.cols);
     vpc::Shown shown;
     std::mt19937 rng(7);
     vpc::Frame f = blankFrame();
@@ -130,7 +142,7 @@ TEST(Renderer, RandomChangesLeaveTheTerminalShowingTheFrame) {
       std::string out;
       vpc::renderFrame(caps, f, shown, out);
       term.feed(out);
-      expectShows(term, f, bright);
+      expectShows(term, f, bright, caps);
     }
   }
 }
@@ -235,6 +247,13 @@ TEST(Renderer, CursorPlaceShapeAndVisibility) {
   out.clear();
   vpc::renderFrame(caps, f, shown, out);
   EXPECT_EQ(out, "\x1b[?25l");
+  caps.originRow0 = 7;
+  caps.originCol0 = 20;
+  vpc::invalidate(shown);
+  f.cursorVisible = true;
+  out.clear();
+  vpc::renderFrame(caps, f, shown, out);
+  EXPECT_NE(out.find("\x1b[12;30H\x1b[1 q"), std::string::npos) << "on a centred screen";
 }
 
 TEST(Renderer, BottomRightCellSkippedWhereItWouldScroll) {

@@ -66,6 +66,12 @@ class OnTmux : public ::testing::Test {
   }
 
   std::string screen() { return run(tmux + "capture-pane -p -t main"); }
+  // A mouse report on screen cell (col, row), 1-based: the 80 x 25 screen is centred in
+  // the 100 x 30 pane, 10 columns and 2 rows in.
+  static std::string mouse(int button, int col, int row, char end) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 10) + ";" +
+           std::to_string(row + 2) + end;
+  }
   void keys(const std::string& k) { tmuxDo({"send-keys", "-t", "main", k}); }
   void type(const std::string& text) { tmuxDo({"send-keys", "-t", "main", "-l", text}); }
   std::string flags() { return run(tmux + "display -p -t main '#{alternate_on}#{mouse_any_flag}'"); }
@@ -99,9 +105,9 @@ TEST_F(OnTmux, ShowsThePatternDecodesKeysAndMouseAndEndsOnEscape) {
   EXPECT_TRUE(shows("ascii   0  scan  63")) << screen();
   keys("C-Left");
   EXPECT_TRUE(shows("scan 115  shift 04")) << screen();
-  type("\x1b[<0;10;5M");
+  type(mouse(0, 10, 5, 'M'));
   EXPECT_TRUE(shows("Mouse column 10 row  5  buttons 1  left presses 1")) << screen();
-  type("\x1b[<0;10;5m");
+  type(mouse(0, 10, 5, 'm'));
   EXPECT_TRUE(shows("buttons 0")) << screen();
   keys("Escape");
   EXPECT_TRUE(shows("rc=0")) << screen();
@@ -198,6 +204,39 @@ TEST_F(OnTmux, NoticeComesBackEachTimeTheModeOutgrowsTheTerminal) {
   EXPECT_TRUE(shows("rc=0"));
 }
 
+// In a larger terminal the screen is centred with the margin in the terminal's own
+// colours, a click lands on the cell under it, and a resize centres it again. The
+// pointer shows from the first mouse report on, not in the middle of the screen before.
+TEST_F(OnTmux, TheScreenIsCentredInALargerTerminal) {
+  run(tmux + "resize-window -t main -x 120 -y 40");
+  ASSERT_GT(start(), 0);
+  ASSERT_TRUE(shows("Corvalin terminal test pattern"));
+  auto row = [&](int n, const char* flags = "-p") {  // 1-based terminal row, with colours for -e
+    std::string all = run(tmux + "capture-pane " + flags + " -t main"), line;
+    for (size_t at = 0, i = 1; at < all.size(); ++i) {
+      const size_t end = all.find('\n', at);
+      if (i == size_t(n)) return all.substr(at, end - at);
+      at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return line;
+  };
+  const std::string title = " Corvalin terminal test pattern";
+  EXPECT_EQ(row(7), "");
+  EXPECT_EQ(row(8).rfind(std::string(20, ' ') + title, 0), 0u) << screen();
+  EXPECT_EQ(row(8, "-p -e").rfind(std::string(20, ' ') + "\x1b[", 0), 0u) << "the margin in default colours";
+  const std::string pointerRow = row(20, "-p -e"), clickRow = row(13, "-p -e");  // screen rows 13, 6
+  type("\x1b[<0;31;13M");
+  EXPECT_TRUE(shows("Mouse column 11 row  6  buttons 1  left presses 1")) << screen();
+  type("\x1b[<0;31;13m");
+  EXPECT_TRUE(shows("buttons 0")) << screen();
+  EXPECT_EQ(row(20, "-p -e"), pointerRow) << "no pointer where it was before the mouse moved";
+  EXPECT_NE(row(13, "-p -e"), clickRow) << "the pointer where the mouse is";
+  run(tmux + "resize-window -t main -x 100 -y 30");
+  EXPECT_TRUE(waitFor([&] { return row(3).rfind(std::string(10, ' ') + title, 0) == 0; })) << screen();
+  keys("Escape");
+  EXPECT_TRUE(shows("rc=0"));
+}
+
 // The screen under the notice cannot be seen, so nothing typed there reaches it.
 TEST_F(OnTmux, KeysTypedUnderTheNoticeAreDropped) {
   run(tmux + "resize-window -t main -x 60 -y 20");
@@ -267,7 +306,7 @@ TEST_F(OnTmux, ATapInOneReadActsOnTheMainMenu) {
     ASSERT_TRUE(shows("Corvalin")) << screen();
     type("x");  // past the title
     ASSERT_TRUE(shows("Exit This Program")) << screen();
-    const std::string tap = "\x1b[<0;30;14M\x1b[<0;30;14m";  // on " Exit This Program"
+    const std::string tap = mouse(0, 30, 14, 'M') + mouse(0, 30, 14, 'm');  // on " Exit This Program"
     type(twice ? tap + tap : tap);
     if (!twice) keys("Enter");
     EXPECT_TRUE(shows("rc=0")) << screen();
@@ -284,7 +323,7 @@ TEST_F(OnTmux, ATapInOneReadActsInTheSelectionWindow) {
   ASSERT_TRUE(shows("Exit This Program")) << screen();
   keys("Enter");
   ASSERT_TRUE(shows("Selection Window")) << screen();
-  type("\x1b[<0;8;24M\x1b[<0;8;24m");  // on "F10-Menu"
+  type(mouse(0, 8, 24, 'M') + mouse(0, 8, 24, 'm'));  // on "F10-Menu"
   EXPECT_TRUE(waitFor([&] { return screen().find("Selection Window") == std::string::npos; }))
       << screen();
   EXPECT_TRUE(shows("Exit This Program")) << screen();
