@@ -81,13 +81,6 @@ int16_t lastNonEmptyLine(const Memo& memo) {
   return 0;
 }
 
-void showMessage(const std::string& message) {
-  std::string line = " " + message;
-  line.resize(80, ' ');
-  const bool mono = screenColours.attribute[0] == 0x70;
-  console::printAt(line, kMessageRow, 1, mono ? 0x70 : 0x4F);
-}
-
 void hideCursor() { vpc::setCursorShape(0x20, 0); }
 
 // ---- Saving ---------------------------------------------------------------------------
@@ -129,7 +122,7 @@ SaveResult saveDialogue(const Memo& memo) {
     if (console::validFileName(name) && !ownFile(name)) {
       std::string why;
       if (console::replaceFile(name, memoBytes(memo), why)) return SaveResult::Saved;
-      showMessage("Not saved: " + why + ".");
+      showBottomMessage("Not saved: " + why + ".");
       return SaveResult::Failed;
     }
     hideCursor();
@@ -286,8 +279,8 @@ void openMemo(Memo& memo) {
 // next key, so no typing vanishes silently.
 void showRefusal(Memo& memo) {
   if (memo.st.errorCode == 0) return;
-  showMessage(memo.st.errorCode == 2 ? "The memo is full: no line is left for more text."
-                                     : "The memo is out of text space.");
+  showBottomMessage(memo.st.errorCode == 2 ? "The memo is full: no line is left for more text."
+                                            : "The memo is out of text space.");
   memo.st.errorCode = 0;
   memo.noticeShown = true;
 }

@@ -16,7 +16,6 @@ MemoHeader memoHeader;
 int16_t callRequested = 0;
 int16_t memoOnly = 0;
 int16_t memoRequested = 0;
-bool monochromeRequested = false;
 
 namespace {
 const vpc::ResetHook resetState([] {
@@ -25,7 +24,6 @@ const vpc::ResetHook resetState([] {
   currentRecord = blankContact();
   memoHeader = {};
   callRequested = memoOnly = memoRequested = 0;
-  monochromeRequested = false;
 });
 }  // namespace
 
@@ -42,8 +40,7 @@ bool monochromeSwitch(int argc, char** argv) {
 }
 
 int16_t formColourMode() {
-  constexpr uint8_t kMonoController = 0xB4;
-  return vpc::biosByte(0x63) == kMonoController || monochromeRequested ? 3 : 0;
+  return console::monochromeColours() ? 3 : 0;
 }
 
 void setScreenColours(int16_t displayType, bool mono) {

@@ -26,7 +26,7 @@ extern int16_t memoRequested;
 // True when the command line holds "/B" in any letter case.
 bool monochromeSwitch(int argc, char** argv);
 // What start-up found on the command line.
-extern bool monochromeRequested;
+using console::monochromeRequested;
 // The attributeMap of the form screens: 3 on a monochrome adapter or with "/B", else 0.
 int16_t formColourMode();
 // Fills screenColours for the detected display: the monochrome set when `mono` is true

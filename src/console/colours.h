@@ -1,6 +1,8 @@
 // The colour block the application fills at start-up and hands to the forms: nine words,
 // displayType first, then seven attributes, then a cursor scan line. Words are numbered
 // from 1 as the application's state describes them; the pick list reads three of them.
+// Beside it, whether the command line asked for the monochrome colours ("/B"): both live
+// in the console so that every layer below the application can read them.
 #pragma once
 
 #include <array>
@@ -19,5 +21,11 @@ struct ScreenColours {
   int16_t listHighlightColour() const { return attribute[4]; }
 };
 static_assert(sizeof(ScreenColours) == 9 * sizeof(int16_t));
+
+// True once start-up found "/B" on the command line (in any letter case).
+extern bool monochromeRequested;
+
+// A monochrome adapter (CRT controller port 3B4h) or the "/B" switch.
+bool monochromeColours();
 
 }  // namespace console

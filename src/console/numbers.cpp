@@ -1,5 +1,6 @@
 #include "console/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -144,13 +145,10 @@ std::array<double, 171> makeFactorials() {
   return table;
 }
 
-// The free format shows 15 significant digits: every decimal of up to 15 digits comes
-// back from a double exactly, and binary noise past that (.1 + .2) stays hidden.
-constexpr int kSignificantDigits = 15;
-// Plain decimal notation holds magnitudes from 1E-5 up to (not including) 1E15; past those
-// the plain form would be mostly zeros, so the text turns to the exponent form "1.5E+15".
+// Plain decimal notation holds magnitudes from 1E-5 up to (not including) 1E<digits>;
+// past those the plain form would be mostly zeros, so the text turns to the exponent form
+// "1.5E+15".
 constexpr int kLowestPlainExponent = -5;
-constexpr int kFirstExponentFormExponent = kSignificantDigits;
 
 }  // namespace
 
@@ -216,7 +214,8 @@ double factorial(int16_t n) {
   return table[n];
 }
 
-std::string numberText(double value) {
+std::string numberText(double value, int significantDigits) {
+  significantDigits = std::clamp(significantDigits, 1, 17);
   std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
   if (std::isnan(value)) return " NAN";
   if (std::isinf(value)) return sign + "INF";
@@ -230,7 +229,7 @@ std::string numberText(double value) {
     *end = '\0';
     return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
   };
-  std::string_view text = scientific(kSignificantDigits - 1);
+  std::string_view text = scientific(significantDigits - 1);
   std::size_t e = text.find('e');
   int exponent = std::atoi(buffer + e + 1);
   // Next to the largest doubles the rounded digits would read back as infinity; there
@@ -242,7 +241,7 @@ std::string numberText(double value) {
   std::string digits = std::string(text.substr(0, 1)).append(text.substr(2, e - 2));
   digits.erase(digits.find_last_not_of('0') + 1);
 
-  if (exponent < kLowestPlainExponent || exponent >= kFirstExponentFormExponent) {
+  if (exponent < kLowestPlainExponent || exponent >= significantDigits) {
     std::string mantissa = digits.substr(0, 1);
     if (digits.size() > 1) mantissa += "." + digits.substr(1);
     char tail[16];

@@ -33,8 +33,11 @@ std::string formatNumber(const std::string& picture, const std::string& number);
 double factorial(int16_t n);
 
 // The free-format text of a value: " " or "-", no leading zero before the point, no
-// trailing zeros, at most 15 significant digits, exponent form for very large or very
-// small magnitudes (see numbers.cpp for the thresholds).
-std::string numberText(double value);
+// trailing zeros, at most `significantDigits` significant digits, exponent form for very
+// large or very small magnitudes (see numbers.cpp for the thresholds). 15 digits come back
+// from a double exactly, and binary noise past them (.1 + .2) stays hidden; a single
+// widened to a double is shown with its own 7.
+constexpr int kDoubleDigits = 15, kSingleDigits = 7;
+std::string numberText(double value, int significantDigits = kDoubleDigits);
 
 }  // namespace console

@@ -1,0 +1,57 @@
+// The form editor's working state between polls, shared by its two sources: the poll
+// and the moves between fields (formedit.cpp), and the key table (formedit_keys.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "forms/fieldtypes.h"
+#include "forms/formedit.h"
+
+namespace formedit::detail {
+
+struct Editor {
+  FormStrings* strings = nullptr;
+  FieldTable* table = nullptr;
+  FormEditState* st = nullptr;
+  int16_t* phase = nullptr;
+
+  int16_t openField = 0;   // 0: none open, the current field is opened at the next poll
+  int16_t lastField = 0;   // formStart + the form's field count
+  int16_t pos = 1;         // cursor position in the open field's text, 1-based
+  int16_t previousPos = 1;
+  bool clicked = false;    // this poll placed the cursor with the mouse
+  int16_t clickColumn = 0; // a click that chose another field: where its cursor goes
+  FieldType type = FieldType::Text;
+  InputClass inputClass = InputClass::Any;
+  std::string mask;
+  char twoState[2] = {' ', ' '};
+  bool replaceOnType = false;
+  bool modified = false;
+  bool leaveRequest = false;
+  bool boxShown = false;
+  uint8_t cursorHeight = 7;
+
+  FieldDef& field(int16_t slot) const { return (*table)[size_t(slot)]; }
+  const FieldDef& open() const { return field(openField); }
+  std::string& text() const { return (*strings)[size_t(openField)][0]; }
+  int16_t textLength() const { return int16_t(text().size()); }
+  bool isProtected(int16_t slot) const { return field(slot).protectedFlag != 0; }
+};
+
+extern Editor ed;
+
+// The first position typing goes to: 2 in a Phone field, else 1.
+int16_t firstPosition();
+void redrawOpenField();
+void setCursorShape();
+// One key of the key table; the key's code is already in the state's keyCode.
+void handleKey(int16_t key);
+// A printable key (also the space bar of a TwoState click) typed into the open field;
+// false when the field's input class refuses it.
+bool typeKey(int16_t key);
+// Up and Down: the field on the nearest row above or below.
+void fieldAbove();
+void fieldBelow();
+
+}  // namespace formedit::detail
