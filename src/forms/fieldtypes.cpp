@@ -103,11 +103,21 @@ bool fitsStoredType(FieldType type, double value) {
   }
 }
 
+// The value as its stored type holds it: Integer rounded down, LongInteger rounded to
+// the nearest (halves to the even neighbour, nearbyint's default), Single the nearest.
+double storableValue(FieldType type, double value) {
+  switch (type) {
+    case FieldType::Integer: return std::floor(value);
+    case FieldType::LongInteger: return std::nearbyint(value);
+    case FieldType::Single: return double(float(value));
+    default: return value;
+  }
+}
+
 void storeNumber(std::string& buffer, const FieldDef& field, FieldType type, double value) {
   switch (type) {
-    case FieldType::Integer: storeValue(buffer, field, int16_t(std::floor(value))); break;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    case FieldType::LongInteger: storeValue(buffer, field, int32_t(std::nearbyint(value))); break;
+    case FieldType::Integer: storeValue(buffer, field, int16_t(value)); break;
+    case FieldType::LongInteger: storeValue(buffer, field, int32_t(value)); break;
     case FieldType::Single: storeValue(buffer, field, float(value)); break;
     default: storeValue(buffer, field, value); break;
   }
@@ -162,8 +172,10 @@ void packNumber(const FieldDef& field, FieldType type, std::string& text, std::s
     outOfRange = -1;
     return;
   }
-  formatFieldNumber(value, field, text);
-  storeNumber(buffer, field, type, value);
+  // The field shows what is stored (-3.2 in an Integer field becomes -4), not the typing.
+  const double kept = storableValue(type, value);
+  formatFieldNumber(kept, field, text);
+  storeNumber(buffer, field, type, kept);
 }
 
 // ---- Dates ------------------------------------------------------------------------------

@@ -231,7 +231,7 @@ bool leaveField() {
   int16_t first = ed.openField, last = ed.openField;
   showFields(first, last, *ed.strings, *ed.table);
   if (outOfRange != 0) {
-    placeCursor();
+    placeCursor();  // the box goes below the field
     showMessageBox(rangeMessage(ed.open(), ed.text()));
     ed.boxShown = true;
     console::playTune(kBeepTune);
@@ -255,8 +255,13 @@ void poll() {
   if (ed.st->mouseClicks != 0) mouseClick();
   if (ed.st->keyCode != 0) handleKey(ed.st->keyCode);
   if ((ed.pos != before || ed.clicked) && ed.st->currentField == ed.openField) normaliseCursor();
-  if ((ed.st->currentField != ed.openField || ed.leaveRequest) && !leaveField()) return;
+  if ((ed.st->currentField != ed.openField || ed.leaveRequest) && !leaveField()) {
+    placeCursor();
+    return;
+  }
   endRules();
+  // Storing redrew the field with the cursor hidden; a cursor that stays is shown again.
+  if (ed.st->currentField == ed.openField && *ed.phase == 3) placeCursor();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "forms/formcalc.h"
 #include "forms/formfiles.h"
+#include "form_fixture.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -20,34 +21,14 @@ using formedit::FieldDef;
 using formedit::FieldTable;
 using formedit::FieldType;
 using formedit::FormStrings;
-
-FieldDef field(const char* name, FieldType type, int row, int left, int right, int stored) {
-  FieldDef f{};
-  f.row = int16_t(row);
-  f.leftCol = int16_t(left);
-  f.rightCol = int16_t(right);
-  f.storedLength = int16_t(stored);
-  f.type = int16_t(type);
-  std::memset(f.fieldName, ' ', sizeof f.fieldName);
-  std::memcpy(f.fieldName, name, std::strlen(name));
-  f.decimals = -1;
-  f.bufferPos = 999;  // ignored: loadForm computes it
-  return f;
-}
+using formtest::field;
+using formtest::formBytes;
 
 // Three fields: Text (5 wide), Integer, Double.
 std::vector<FieldDef> threeFields() {
   return {field("Name", FieldType::Text, 5, 31, 35, 5),
           field("Qty", FieldType::Integer, 6, 31, 36, 2),
           field("Price", FieldType::Double, 7, 31, 40, 8)};
-}
-
-std::string formBytes(const std::vector<FieldDef>& fields, const std::string& sections = "") {
-  std::string out(64, '\0');
-  const int16_t count = int16_t(fields.size());
-  std::memcpy(out.data(), &count, 2);
-  for (const FieldDef& f : fields) out.append(reinterpret_cast<const char*>(&f), sizeof f);
-  return out + sections;
 }
 
 class FormFiles : public ::testing::Test {
