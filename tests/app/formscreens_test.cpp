@@ -1,6 +1,6 @@
-// Main-menu items 2 and 4 while the form editor is still to come: the form's screen
-// shows, F10 or a click on its key-bar place goes back, and a missing or damaged form
-// file ends the program with its message.
+// Main-menu items 2 and 4: the form's screen shows with the cursor in the first field, F10
+// or a click on its key-bar place goes back, and a missing or damaged form file ends the
+// program with its message.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,7 +61,7 @@ TEST_P(FormScreens, ShowsUntilF10) {
     EXPECT_EQ(row, s.firstRow);
     EXPECT_EQ(col, s.firstCol);
   });
-  headless::extended(console::kScanF2);  // does nothing yet
+  headless::extended(console::kScanF2);  // the record form: nothing yet
   headless::extended(console::kScanF10);
   s.run();
   EXPECT_EQ(headless::stepsLeft(), 0u);
