@@ -1,5 +1,6 @@
 #include "app/dialing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/numbers.h"
@@ -41,7 +42,8 @@ std::string setupCommand(const ConfigRecord& config) {
 }
 
 int16_t dialWaitTicks(const ConfigRecord& config) {
-  const double seconds = console::leadingNumber(fieldText(config.dialWait));
+  // Three characters of text, so at most 999 seconds, whatever the file holds.
+  const double seconds = std::min(console::leadingNumber(fieldText(config.dialWait)), 999.0);
   if (!(seconds > 0)) return 0;
   return int16_t(std::lround(seconds * 18));
 }

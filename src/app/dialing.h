@@ -20,8 +20,8 @@ std::string dialCommand(const ConfigRecord& config, const ContactRecord& record)
 // The Modem setup command up to its first blank (empty when it begins with one).
 std::string setupCommand(const ConfigRecord& config);
 
-// The Dial wait in ticks: seconds times 18, rounded; 0 for text that is not a number
-// or is negative.
+// The Dial wait in ticks: seconds (at most 999) times 18, rounded; 0 for text that is
+// not a number or is negative.
 int16_t dialWaitTicks(const ConfigRecord& config);
 
 // 1 or 2 for COM1 / COM2, 0 for no modem (any other code).

@@ -142,8 +142,9 @@ void printMemo(const Memo& memo) {
     return;
   }
   showBuiltInScreen(console::printingScreen);
-  // A negative Print margin prints none.
-  const std::string margin(size_t(std::max<int16_t>(configNumber(fieldText(config.printMargin)), 0)), ' ');
+  // The setting is two characters of text; whatever the file holds, 0-99 blanks.
+  const int16_t blanks = std::clamp<int16_t>(configNumber(fieldText(config.printMargin)), 0, 99);
+  const std::string margin(size_t(blanks), ' ');
   // A refused line stops the printout and says why, as for the call log, rather than
   // leaving holes in the memo without a word.
   bool complete = true;

@@ -167,3 +167,17 @@ TEST_F(ConfigScreen, KeyBarPlacesActOnceAPressAndF1ShowsHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsAsNumbers, TheDialWaitIsClampedWhereItIsUsed) {
+  const std::pair<const char*, int16_t> cases[] = {
+      {" 15", 270}, {"1e9", 999 * 18}, {" -5", 0}, {"abc", 0}, {"   ", 0}};
+  for (const auto& [text, ticks] : cases) {
+    ConfigRecord c = corvalin::blankConfig();
+    corvalin::setField(c.dialWait, text);
+    EXPECT_EQ(corvalin::dialWaitTicks(c), ticks) << text;
+  }
+}
+
+}  // namespace
