@@ -244,6 +244,39 @@ TEST_F(Visit, FormScreensShowAndGoBack) {
   EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
 }
 
+// The settings typed on the configuration form and stored with F2 rule the very next
+// screen: with the modem port changed to N, the viewing screen logs a call with F3 and
+// nothing goes to the modem.
+TEST_F(Visit, ChangeThePortToNThenLogACall) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Enter"});  // Configuration
+  ASSERT_TRUE(shows("Long-distance prefix:")) << screen();
+  EXPECT_TRUE(shows("ATZ")) << "the present settings are shown";
+  keys({"Tab", "Tab", "-l", "n"});  // Modem port, in capitals
+  ASSERT_TRUE(shows("[N]")) << screen();
+  keys({"F1"});
+  ASSERT_TRUE(shows("T for tone dialing")) << screen();  // the next field's help
+  keys({"F2"});
+  ASSERT_TRUE(waitFor([&] { return fileText(dir / "corv.cfg").substr(4, 1) == "N"; })) << screen();
+  EXPECT_EQ(fileText(dir / "corv.cfg").size(), 55u);
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Enter"});  // View Records
+  ASSERT_TRUE(shows("Ada Lovelace")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(shows("F3-Log Call")) << screen();
+  keys({"F3"});
+  EXPECT_TRUE(waitFor([&] { return count(fileText(dir / "corv.log"), "\r\n") == 3; }));
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  EXPECT_EQ(modemOutput(), "") << "no modem port: nothing dialled";
+  keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
+}
+
 }  // namespace
 
 namespace {
