@@ -2,8 +2,8 @@
 // the first byte reaches the terminal, CPU and wake-ups while idle at a screen, and the
 // time from a key to the last byte of the screen's answer. Runs the test pattern and the
 // application, both built beside this benchmark: the application at rest on its title,
-// its main menu, the selection window and the call screen (a second pseudo-terminal is
-// its modem), each in a fresh run.
+// its main menu, the selection window, the call screen (a second pseudo-terminal is its
+// modem) and the configuration form (keys typed into its fields), each in a fresh run.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
       {"corvalin", {"main menu", {"x"}, false, false}},
       {"corvalin", {"selection window", {"x", "\r"}, false, false}},
       {"corvalin", {"call screen", {"x", "\r", "\r", "\x1bOQ"}, false, true}},
+      {"corvalin", {"configuration form", {"x", "\x1b[B", "\x1b[B", "\x1b[B", "\r"}, true, false}},
   };
   int failures = 0;
   for (const auto& [name, screen] : runs) {

@@ -13,7 +13,7 @@ void viewRecords();
 void addUpdateRecords();
 // Main-menu item 3: the deletion window and the rebuild of corv.dir.
 void deleteRecords();
-// Main-menu item 4: the configuration form (for now it shows; F10 goes back).
+// Main-menu item 4: the configuration form; F2 stores the settings, F10 goes back.
 void configurationScreen();
 
 // After an item that set callRequested: dials currentRecord (unless memoOnly), then offers
