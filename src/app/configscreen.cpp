@@ -1,10 +1,11 @@
 // Main-menu item 4, " Configuration": the settings of corv.cfg edited on the form
 // "configur". F2 stores them and they take effect at once; F10 goes back to the menu.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <utility>
 
 #include "app/formkeys.h"
 #include "app/formscreen.h"
@@ -61,6 +62,7 @@ bool writeConfigFile(const ConfigRecord& c, std::string& why) {
 }
 
 struct ConfigForm {
+  explicit ConfigForm(OpenForm opened) : form(std::move(opened)) {}
   OpenForm form;
   formedit::FormEditState st;
   int16_t phase = 1;
@@ -104,7 +106,7 @@ void loadSettings(ConfigForm& f) {
 }  // namespace
 
 void configurationScreen() {
-  ConfigForm f{openForm("configur")};
+  ConfigForm f(openForm("configur"));
   loadSettings(f);
   const console::KeyBar keys = formKeyBar("configur");
   FreshPress press;
