@@ -73,6 +73,7 @@ void waitForMenuKey(const OpenForm& form) {
 
 void closeForm() {
   if (vpc::textRows() != 25) scrndisp::setScreenRows(25);
+  vpc::setCursorShape(0x20, 0);  // the form editor showed it; the menu has none
 }
 
 }  // namespace corvalin

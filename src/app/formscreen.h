@@ -22,7 +22,7 @@ OpenForm openForm(const std::string& formName);
 // Polls until F10, or a left click on the F10 place of the form's key bar.
 void waitForMenuKey(const OpenForm& form);
 
-// Back to 25 rows when the form's screen switched to more.
+// Back to 25 rows when the form's screen switched to more, the text cursor hidden.
 void closeForm();
 
 }  // namespace corvalin

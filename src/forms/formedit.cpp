@@ -313,6 +313,4 @@ void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
   detail::poll();
 }
 
-bool formBoxShown() { return ed.boxShown; }
-
 }  // namespace formedit

@@ -30,7 +30,4 @@ struct FormEditState {
 void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
               const console::ScreenColours& colours, int16_t& editPhase);
 
-// Whether a help or message box of the editor is shown.
-bool formBoxShown();
-
 }  // namespace formedit

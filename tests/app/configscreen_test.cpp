@@ -13,6 +13,7 @@
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keys.h"
+#include "platform/vpc.h"
 
 namespace {
 
@@ -23,6 +24,27 @@ using corvalin::ConfigRecord;
 std::string recordBytes(const ConfigRecord& c) {
   return std::string(reinterpret_cast<const char*>(&c), sizeof c);
 }
+
+// Even as root no file may grow past a few bytes while it stands: a scratch file of the
+// whole record cannot be written.
+class TinyFiles {
+ public:
+  TinyFiles() {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old_;
+    tiny.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+  }
+  ~TinyFiles() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  struct rlimit old_{};
+  void (*handler_)(int) = nullptr;
+};
 
 class ConfigScreen : public AppTest {
  protected:
@@ -109,19 +131,16 @@ TEST_F(ConfigScreen, F10AfterChangesKeepsTheFileAndTheSettings) {
   EXPECT_EQ(fileText(corvalin::kConfigFile), file);
   EXPECT_EQ(recordBytes(config), before);
   EXPECT_TRUE(headless::tunes().empty());
+  uint8_t start = 0, end = 0;
+  vpc::getCursorShape(start, end);
+  EXPECT_TRUE(start & 0x20) << "the text cursor is hidden again for the menu";
 }
 
 TEST_F(ConfigScreen, AFailedWriteKeepsTheOldFileAndSaysSo) {
   const std::string file = recordBytes(config);
   put(corvalin::kConfigFile, file);
   const std::string before = recordBytes(config);
-  // Even as root no file may grow past a few bytes: the scratch file cannot be written.
-  struct rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = old;
-  tiny.rlim_cur = 8;
-  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  const TinyFiles tiny;
   headless::keys("12");
   headless::extended(console::kScanF2);
   headless::call([] { EXPECT_TRUE(rowHas(25, "Not stored: ")) << headless::rowText(25); });
@@ -129,8 +148,6 @@ TEST_F(ConfigScreen, AFailedWriteKeepsTheOldFileAndSaysSo) {
   headless::call([] { EXPECT_FALSE(rowHas(25, "Not stored")); });
   headless::extended(console::kScanF10);
   run();
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previousHandler);
   EXPECT_EQ(fileText(corvalin::kConfigFile), file);
   EXPECT_EQ(recordBytes(config), before);
   EXPECT_TRUE(headless::tunes().empty());

@@ -255,7 +255,6 @@ TEST_F(Leaving, AValueOutOfRangeIsRefusedWithItsLimits) {
   EXPECT_EQ(st.currentField, 1) << "the cursor stays in the field";
   EXPECT_EQ(cursor(), std::make_pair(10, 20));
   EXPECT_EQ(stored(1, 2), kept) << "the last valid value is kept";
-  EXPECT_TRUE(formedit::formBoxShown());
   EXPECT_NE(headless::rowBytes(12).find("Value out of range!"), std::string::npos) << headless::screenDump();
   EXPECT_NE(headless::rowBytes(13).find("01-01-1980 .. " + console::dateString(31000)), std::string::npos)
       << headless::screenDump();
@@ -266,8 +265,7 @@ TEST_F(Leaving, AValueOutOfRangeIsRefusedWithItsLimits) {
   type("122585");
   poll();
   EXPECT_EQ(st.currentField, 2);
-  EXPECT_FALSE(formedit::formBoxShown()) << "leaving the field takes the box down";
-  EXPECT_EQ(headless::rowBytes(12).find("Value"), std::string::npos);
+  EXPECT_EQ(headless::rowBytes(12).find("Value"), std::string::npos) << "leaving takes the box down";
 }
 
 TEST_F(Leaving, HelpShowsUntilTheFieldIsLeft) {
@@ -288,7 +286,7 @@ TEST_F(Leaving, AClearedDateIsStoredEmpty) {
   begin(1);
   type("      ");  // month, day and year blanked; the last one leaves the field
   EXPECT_EQ(stored(1, 2), int16Bytes(formedit::kEmptyDay));
-  EXPECT_FALSE(formedit::formBoxShown());
+  EXPECT_EQ(headless::rowBytes(12).find("Value"), std::string::npos) << "no range message";
 }
 
 TEST_F(Leaving, ChainedFormsHandTheNextFormToTheCaller) {
