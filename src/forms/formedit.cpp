@@ -175,8 +175,10 @@ void mouseClick() {
   const int16_t row = ed.st->mouseRow, col = ed.st->mouseColumn;
   for (int16_t t = int16_t(ed.st->formStart + 1); t <= ed.lastField; ++t) {
     const FieldDef& f = ed.field(t);
-    if (row < f.row || row > bottomRow(f) || col < f.leftCol || col > f.rightCol) continue;
-    if (ed.isProtected(t)) break;  // counts as a click outside the fields
+    // A protected field takes no clicks: on it alone, the click is outside the fields.
+    if (row < f.row || row > bottomRow(f) || col < f.leftCol || col > f.rightCol ||
+        ed.isProtected(t))
+      continue;
     if (t == ed.openField) {
       // A Choice field opens its pick list here, as with Enter.
       if (ed.inputClass == InputClass::TwoState) typeKey(' ');
