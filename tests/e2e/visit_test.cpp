@@ -254,8 +254,9 @@ TEST_F(Visit, ChangeThePortToNThenLogACall) {
   keys({"Down", "Down", "Down", "Enter"});  // Configuration
   ASSERT_TRUE(shows("Long-distance prefix:")) << screen();
   EXPECT_TRUE(shows("ATZ")) << "the present settings are shown";
-  keys({"Tab", "Tab", "-l", "n"});  // Modem port, in capitals
-  ASSERT_TRUE(shows("[N]")) << screen();
+  keys({"Tab", "Tab"});
+  keys({"-l", "n"});  // Modem port, in capitals
+  ASSERT_TRUE(shows("Modem port:            [N]")) << screen();
   keys({"F1"});
   ASSERT_TRUE(shows("T for tone dialing")) << screen();  // the next field's help
   keys({"F2"});
