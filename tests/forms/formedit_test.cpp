@@ -221,6 +221,17 @@ TEST_F(Editing, AClickOnAnotherFieldPlacesTheCursorThere) {
   EXPECT_EQ(st.currentField, 3);
 }
 
+TEST_F(Editing, ACurrentFieldOutsideTheFormIsClampedIntoIt) {
+  grid();
+  begin(99);
+  EXPECT_EQ(st.currentField, 5);
+  EXPECT_EQ(cursor(), std::make_pair(9, 30));
+  st.currentField = -3;
+  poll();
+  EXPECT_EQ(st.currentField, 1);
+  EXPECT_EQ(cursor(), std::make_pair(5, 10));
+}
+
 TEST_F(Editing, InsertModeShapesTheCursor) {
   grid();
   begin(1);
