@@ -180,7 +180,7 @@ void mouseClick() {
         ed.isProtected(t))
       continue;
     if (t == ed.openField) {
-      // A Choice field opens its pick list here, as with Enter.
+      // A Choice field opens its pick list (pickList) here, as with Enter.
       if (ed.inputClass == InputClass::TwoState) typeKey(' ');
       else if (ed.inputClass != InputClass::Choice) ed.pos = int16_t(col - f.leftCol + 1);
       ed.clicked = true;
@@ -243,7 +243,7 @@ bool leaveField() {
     ed.replaceOnType = true;
     return false;
   }
-  // Here the fields whose formulas use this one are recalculated (calculated fields).
+  // Here recalcDependents recomputes the fields whose formulas use this one.
   return true;
 }
 

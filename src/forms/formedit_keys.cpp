@@ -71,7 +71,7 @@ bool typeKey(int16_t key) {
   else ed.text()[size_t(ed.pos - 1)] = c;
   ed.modified = true;
   redrawOpenField();
-  // Here a TwoState field's dependants are recalculated at once (calculated fields).
+  // Here recalcDependents recomputes a TwoState field's dependants at once.
   if (!(ed.inputClass == InputClass::TwoState && key == ' ')) ++ed.pos;
   return true;
 }
@@ -79,7 +79,7 @@ bool typeKey(int16_t key) {
 void handleKey(int16_t key) {
   using namespace console;
   if (key >= 32 && key <= 254) {
-    // A Choice field takes no typing: the pick list opens here.
+    // A Choice field takes no typing: its pick list (pickList) opens here.
     if (ed.inputClass == InputClass::Choice) return;
     // A refused key leaves replace-on-type set.
     if (typeKey(key)) ed.replaceOnType = false;
@@ -101,7 +101,8 @@ void handleKey(int16_t key) {
       break;
     case kKeyUp: fieldAbove(); break;
     case kKeyDown: fieldBelow(); break;
-    // Enter in a Choice field opens its pick list here; without one the field is left.
+    // Enter in a Choice field opens its pick list (pickList) here; without one the
+    // field is left.
     case kKeyEnter: case kKeyTab: ++ed.st->currentField; break;
     case kKeyShiftTab: --ed.st->currentField; break;
     case kKeyCtrlHome: ed.st->currentField = int16_t(ed.st->formStart + 1); break;
