@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/mouse.h"
 #include "forms/fieldtypes.h"
 #include "forms/formedit.h"
 #include "forms/formmodel.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
+#include "../support/headless_mouse.h"
 
 namespace formtest {
 
@@ -72,17 +71,8 @@ inline void layOut(const std::vector<FieldDef>& fields, FieldTable& table, FormS
 }
 
 // The headless machine with a form on it, edited by polls of editForm.
-class FormEditing : public ::testing::Test {
+class FormEditing : public test_support::HeadlessWithMouse {
  protected:
-  void SetUp() override {
-    headless::Options options;
-    options.idlePollLimit = INT_MAX;
-    headless::start(options);
-    int16_t mouse = 0;
-    console::mouseReset(mouse);
-  }
-  void TearDown() override { headless::stop(); }
-
   void form(const std::vector<FieldDef>& fields) { layOut(fields, table, strings); }
   // Starts the form (fields normalised, packed and drawn) and opens the current field.
   void begin(int16_t current = 1) {

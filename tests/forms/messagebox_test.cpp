@@ -10,6 +10,7 @@
 #include "forms/messagebox.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
+#include "../support/headless_mouse.h"
 
 namespace {
 
@@ -36,10 +37,8 @@ TEST(MessageLines, BreaksAtReturnsBlanksAndLongWords) {
   for (const Case& c : cases) EXPECT_EQ(messageLines(c.text), c.lines) << c.text;
 }
 
-class MessageBox : public ::testing::Test {
+class MessageBox : public test_support::HeadlessWithMouse {
  protected:
-  void SetUp() override { headless::start(); }
-  void TearDown() override { headless::stop(); }
   void cursorAt(int row, int col) { vpc::setCursor(0, row - 1, col - 1); }
   std::string screen() {
     std::string all;
