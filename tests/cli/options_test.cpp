@@ -97,6 +97,14 @@ TEST(Options, EachOptionItsStreamAndExitCode) {
       {{}, Stream::Err, 2, kRan},
       {{"/B"}, Stream::Err, 2, kRan},
       {{"--", "--help"}, Stream::Err, 2, kRan},
+      {{"--export"}, Stream::Err, 2, "option '--export' needs a value"},
+      {{"--export", "xml"}, Stream::Err, 2, "option '--export' takes vcard or csv, not 'xml'"},
+      {{"--export=csv", "--find", "x"}, Stream::Err, 2, "only one of --export, --import and --find"},
+      {{"--find"}, Stream::Err, 2, "option '--find' needs a value"},
+      {{"--dir", "/no/such/folder", "--find", "x"}, Stream::Err, 2, "cannot use folder"},
+      {{"--dir", "/no/such/folder", "--export", "csv"}, Stream::Err, 1, "cannot use folder"},
+      {{"--dir", folder, "--import", "/no/such/file.vcf"}, Stream::Err, 1,
+       "corvalin: cannot read /no/such/file.vcf: No such file or directory\n"},
   };
   for (const OptionCase& c : cases) {
     std::string shown;
