@@ -83,13 +83,19 @@ std::optional<std::string> storePhone(ContactRecord& r, const DraftPhone& phone,
   return std::nullopt;
 }
 
+// A US zip: up to five digits, or five, a hyphen or blank or nothing, and up to four.
+bool isUsZip(std::string_view text) {
+  const size_t lead = std::min(text.find_first_not_of("0123456789"), text.size());
+  if (lead == text.size()) return lead <= 9;
+  if (lead != 5 || (text[5] != '-' && text[5] != ' ')) return false;
+  const std::string_view rest = text.substr(6);
+  return !rest.empty() && rest.size() <= 4 && digitsOf(rest).size() == rest.size();
+}
+
 // Five digits and the four-digit extension; false for a postal code of another form.
 bool storeZip(ContactRecord& r, std::string_view text) {
-  if (!std::all_of(text.begin(), text.end(),
-                   [](char c) { return isDigit(c) || c == '-' || c == ' '; }))
-    return false;
-  std::string d = digitsOf(text);
-  if (d.size() > 9) return false;
+  if (!isUsZip(text)) return false;
+  const std::string d = digitsOf(text);
   std::string zip = d.substr(0, 5);
   zip.resize(5, ' ');
   setField(r.zip, zip + d.substr(std::min<size_t>(d.size(), 5)));

@@ -53,6 +53,7 @@ struct Rows {
   std::vector<std::optional<size_t>> columns;
   std::vector<std::string> current;
   bool first = true;
+  bool dropped = false;  // the rest is an unclosed quoted field
 };
 
 void onField(void* data, size_t size, void* rows) {
@@ -61,6 +62,7 @@ void onField(void* data, size_t size, void* rows) {
 
 void onRowEnd(int, void* rows) {
   Rows& r = *static_cast<Rows*>(rows);
+  if (r.dropped) return;
   if (r.first) {
     r.first = false;
     r.columns = columnsOf(r.current);
@@ -97,10 +99,17 @@ CsvReading readContactsCsv(std::string_view text, const DraftSink& sink) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   CsvReading reading;
   csv_parser parser;
-  if (csv_init(&parser, CSV_STRICT_FINI) != 0) return reading;
-  Rows rows{sink, reading, {}, {}, true};
+  if (csv_init(&parser, 0) != 0) return reading;
+  Rows rows{sink, reading, {}, {}, true, false};
   csv_parse(&parser, text.data(), text.size(), onField, onRowEnd, &rows);
-  if (csv_fini(&parser, onField, onRowEnd, &rows) != 0) ++reading.unclosed;
+  // One more line end closes the last row, unless it falls inside a quoted field that
+  // the text never closed: that row is dropped, not read as a field holding the rest.
+  csv_parse(&parser, "\n", 1, onField, onRowEnd, &rows);
+  if (parser.quoted) {
+    ++reading.unclosed;
+    rows.dropped = true;
+  }
+  csv_fini(&parser, onField, onRowEnd, &rows);
   csv_free(&parser);
   return reading;
 }

@@ -94,6 +94,7 @@ std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
     const char32_t c = nextCharacter(text, at);
+    if (c == '\r' && text.substr(at, 1) == "\n") continue;  // one line end, one blank
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
       out.push_back(' ');
       continue;

@@ -243,7 +243,7 @@ struct Card {
 
 // Puts the physical lines together into logical ones: a line beginning with a blank or
 // tab continues the one before (2.1 keeps that blank, later versions drop it), and so
-// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=".
+// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole).
 class Unfolder {
  public:
   template <typename Emit>
@@ -251,8 +251,9 @@ class Unfolder {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable();
     if (started_ && (continues || softBreak)) {
+      // A soft break's next line is all text; a fold's first blank is not, after 2.1.
       if (softBreak) pending_.pop_back();
-      pending_ += continues && (softBreak || !version21) ? physical.substr(1) : physical;
+      pending_ += continues && !softBreak && !version21 ? physical.substr(1) : physical;
       return;
     }
     flush(emit);
