@@ -64,6 +64,7 @@ bool ListFind::take(const RecordList& list, int16_t code, int16_t& choice, int16
     else show();
     if (const int16_t found = typed_.empty() ? 0 : firstNameWith(list, typed_)) choice = found;
   } else {
+    if (code > 0 && !typed_.empty()) forget();  // a key the window uses ends the finding
     return false;
   }
   if (choice != before) firstShown = pageStart(choice);

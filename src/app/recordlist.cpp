@@ -71,7 +71,9 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
   int16_t topRow = 7, leftCol = 6;
   console::barMenu(list.lines.data(), choice, firstShown, list.count, code, 31, 112, 13, 1, 0,
                    topRow, leftCol);
-  find.take(list, code, choice, firstShown);
+  // The window waits in find.waitForInput next, so a moved choice is shown now.
+  if (find.take(list, code, choice, firstShown))
+    console::showBarMenu(list.lines.data(), choice, firstShown, list.count, 31, 112, 13, 1, 0, 7, 6);
   return mouse;
 }
 
