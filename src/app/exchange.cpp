@@ -9,8 +9,10 @@
 
 #include "app/exchange_csv.h"
 #include "app/exchange_vcard.h"
+#include "app/folderlock.h"
 #include "app/recordfile.h"
 #include "app/recordtext.h"
+#include "console/replacefile.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
 
@@ -54,12 +56,16 @@ bool readDirectory(std::vector<ContactRecord>& records) {
   return true;
 }
 
-// Appends after the last whole record in one write and flushes it. On a failure the
-// file is cut back to its whole records: every new record is there whole, or none.
+// Appends after the last whole record in one write and flushes it, holding the data
+// folder as the full-screen program does. On a failure the file is cut back to its
+// whole records: every new record is there whole, or none.
 std::string appendContacts(const std::vector<ContactRecord>& records) {
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  const int32_t stored = storedRecordCount(directory);
-  if (int64_t(stored) + int64_t(records.size()) > kMaxRecords)
+  const int64_t stored = storedRecordCount(directory);
+  if (stored + int64_t(records.size()) > kMaxRecords)
     return "nothing added: " + count(int32_t(records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
@@ -68,7 +74,7 @@ std::string appendContacts(const std::vector<ContactRecord>& records) {
       vpc::diskWrite(directory.fd(), records.data(), records.size() * sizeof(ContactRecord), end) >= 0 &&
       vpc::diskSync(directory.fd()) == 0;
   if (written) return {};
-  const std::string reason = std::strerror(errno);
+  const std::string reason = console::fileFailureReason(errno);
   if (::ftruncate(directory.fd(), end) == 0) vpc::diskSync(directory.fd());
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + reason;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/folderlock.h"
 #include "app/recordfile.h"
 #include "exchange_fixture.h"
 
@@ -102,6 +103,23 @@ TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {
             std::string::npos);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), uintmax_t(corvalin::kMaxRecords) * 551);
+}
+
+TEST_F(Commands, AnImportWaitsForNoCopyThatHoldsTheFolder) {
+  corvalin::FolderLock running;
+  std::string problem;
+  ASSERT_TRUE(corvalin::claimDataFolder(running, problem)) << problem;
+  int code = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(imported(dir_ / "one.vcf", "BEGIN:VCARD\nFN:c\nEND:VCARD\n", code), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing added: the data folder"),
+            std::string::npos);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(std::filesystem::exists(corvalin::kDirectoryFile));
+  // Looking up only reads, so it goes on beside the running copy.
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(corvalin::findContacts("c", out), 1);
+  std::fclose(out);
 }
 
 TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
