@@ -8,10 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int32_t seen = 0;
-  const corvalin::CsvReading reading = corvalin::readContactsCsv(text, [&](const corvalin::ContactDraft& d) {
-    fuzz::checkStored(d);
-    ++seen;
-  });
+  const corvalin::CsvReading reading = corvalin::readContactsCsv(text, fuzz::checkingSink(seen));
   if (reading.rows != seen || reading.unclosed > 1 || (seen > 0 && !reading.hasHeader)) std::abort();
   return 0;
 }

@@ -27,4 +27,12 @@ inline void checkStored(const corvalin::ContactDraft& draft) {
   if (counts.unlike > counts.transliterated || counts.fieldsCut < 0) std::abort();
 }
 
+// A reader's sink that checks each contact and counts them in `seen`.
+inline corvalin::DraftSink checkingSink(int32_t& seen) {
+  return [&seen](const corvalin::ContactDraft& d) {
+    checkStored(d);
+    ++seen;
+  };
+}
+
 }  // namespace fuzz

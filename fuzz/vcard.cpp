@@ -8,10 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   int32_t seen = 0;
-  const corvalin::VCardReading reading = corvalin::readVCards(text, [&](const corvalin::ContactDraft& d) {
-    fuzz::checkStored(d);
-    ++seen;
-  });
+  const corvalin::VCardReading reading = corvalin::readVCards(text, fuzz::checkingSink(seen));
   if (reading.cards != seen || reading.unended > 1) std::abort();
   return 0;
 }
