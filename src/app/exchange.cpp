@@ -20,7 +20,7 @@ namespace corvalin {
 namespace {
 
 // "1 field", "2 fields".
-std::string count(int32_t n, std::string_view one, std::string_view many) {
+std::string amount(int32_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
@@ -66,7 +66,7 @@ std::string appendContacts(const std::vector<ContactRecord>& records) {
   RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
   const int64_t stored = storedRecordCount(directory);
   if (stored + int64_t(records.size()) > kMaxRecords)
-    return "nothing added: " + count(int32_t(records.size()), "contact", "contacts") +
+    return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
   const off_t end = off_t(stored) * off_t(kContactRecordLength);
@@ -107,11 +107,11 @@ ImportPlan planImport(std::string_view text) {
 }
 
 std::string importSummary(const ImportPlan& plan) {
-  std::string line = count(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
-                     count(plan.counts.fieldsCut, "field", "fields") + " cut, " +
-                     count(plan.counts.transliterated, "character", "characters") + " transliterated";
+  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
+                     amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
+                     amount(plan.counts.transliterated, "character", "characters") + " transliterated";
   if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
-  line += ", " + count(plan.blank + plan.unended, "entry", "entries") + " skipped";
+  line += ", " + amount(plan.blank + plan.unended, "entry", "entries") + " skipped";
   std::vector<std::string> why;
   if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
   if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
