@@ -209,10 +209,11 @@ struct Card {
     if (adr.size() > 5) draft.zip = adr[5];
   }
 
-  // The preferred number comes first, to become the contact's Phone.
+  // The preferred number (2.1 and 3.0 TYPE=PREF, 4.0 PREF=1) comes first, to become the
+  // contact's Phone.
   void takePhone(const Property& p, std::string number) {
     const std::vector<std::string> t = types(p);
-    const bool preferred = !param(p, "PREF").empty() ||
+    const bool preferred = param(p, "PREF") == "1" ||
                            std::find(t.begin(), t.end(), "PREF") != t.end();
     DraftPhone phone{std::string(trimBlanks(number)), phoneLabel(t)};
     auto at = preferred ? draft.phones.begin() : draft.phones.end();
