@@ -1,9 +1,30 @@
-// The corvalin executable: the command line, then the application on the terminal host.
+// The corvalin executable: the command line, then the application on the terminal host,
+// or one piece of contact exchange without the screen.
 #include <cstdio>
+#include <filesystem>
 
 #include "app/commandline.h"
+#include "app/exchange.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
+
+namespace {
+
+// --export, --import or --find, run in the data folder.
+int exchange(const corvalin::CommandLine& line) {
+  switch (line.action) {
+    case corvalin::CommandAction::Export:
+      return corvalin::exportContacts(line.value == "csv" ? corvalin::ExchangeFormat::Csv
+                                                          : corvalin::ExchangeFormat::VCard,
+                                      stdout);
+    case corvalin::CommandAction::Import:
+      return corvalin::importContacts(line.value, stdout);
+    default:
+      return corvalin::findContacts(line.value, stdout);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   corvalin::CommandLine line = corvalin::parseCommandLine(argc, argv);
@@ -17,15 +38,21 @@ int main(int argc, char** argv) {
     case corvalin::CommandAction::BadUsage:
       std::fprintf(stderr, "corvalin: %s\n%s", line.problem.c_str(), corvalin::usageText().c_str());
       return 2;
-    case corvalin::CommandAction::Run:
+    default:
       break;
+  }
+  // The file to import is named from where the command was given, not from --dir.
+  if (line.action == corvalin::CommandAction::Import && line.value != "-") {
+    std::error_code ignored;
+    line.value = std::filesystem::absolute(line.value, ignored).string();
   }
   if (line.folder) {
     if (const auto problem = corvalin::enterFolder(*line.folder)) {
       std::fprintf(stderr, "corvalin: %s\n", problem->c_str());
-      return 1;
+      return line.action == corvalin::CommandAction::Find ? 2 : 1;
     }
   }
+  if (line.action != corvalin::CommandAction::Run) return exchange(line);
   return vpc::runOnTerminal(static_cast<int>(line.programArgs.size()) - 1, line.programArgs.data(),
                             corvalin::runCorvalin);
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace corvalin {
 
@@ -13,11 +14,50 @@ namespace {
 
 constexpr std::string_view kDirOption = "--dir";
 
+// The options that run one piece of work instead of the full screen, each with a value.
+constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
+    {"--export", CommandAction::Export},
+    {"--import", CommandAction::Import},
+    {"--find", CommandAction::Find},
+};
+
 CommandLine badUsage(std::string problem) {
   CommandLine line;
   line.action = CommandAction::BadUsage;
   line.problem = std::move(problem);
   return line;
+}
+
+// "--find TEXT" or "--find=TEXT", `i` moved past a separate value; false when `arg` is
+// not `option`. `value` stays empty when the value is missing.
+bool optionValue(std::string_view arg, std::string_view option, int& i, int argc, char** argv,
+                 std::optional<std::string>& value) {
+  if (arg == option) {
+    if (i + 1 < argc) value = argv[++i];
+    return true;
+  }
+  if (arg.size() <= option.size() || !arg.starts_with(option) || arg[option.size()] != '=')
+    return false;
+  value = std::string(arg.substr(option.size() + 1));
+  return true;
+}
+
+// One of kWorkOptions: false when `arg` is none of them; `problem` says what is wrong.
+bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, char** argv,
+                    std::string& problem) {
+  for (const auto& [option, action] : kWorkOptions) {
+    std::optional<std::string> value;
+    if (!optionValue(arg, option, i, argc, argv, value)) continue;
+    if (!value) problem = "option '" + std::string(option) + "' needs a value";
+    else if (line.action != CommandAction::Run)
+      problem = "only one of --export, --import and --find can be given";
+    else if (action == CommandAction::Export && *value != "vcard" && *value != "csv")
+      problem = "option '--export' takes vcard or csv, not '" + *value + "'";
+    line.action = action;
+    line.value = value.value_or("");
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -46,7 +86,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else if (arg.starts_with("--dir=")) {
       line.folder = std::string(arg.substr(kDirOption.size() + 1));
     } else {
-      return badUsage("unknown option '" + std::string(arg) + "'");
+      std::string problem;
+      if (!takeWorkOption(line, arg, i, argc, argv, problem))
+        return badUsage("unknown option '" + std::string(arg) + "'");
+      if (!problem.empty()) return badUsage(problem);
     }
   }
   line.programArgs.push_back(nullptr);
@@ -55,6 +98,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
 
 std::string usageText() {
   return "Usage: corvalin [--dir DIR] [/B]\n"
+         "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
          "       corvalin --help | --version\n"
          "Try 'corvalin --help' for more information.\n";
 }
@@ -62,6 +106,7 @@ std::string usageText() {
 std::string helpText() {
   return std::string(
              "Usage: corvalin [--dir DIR] [/B]\n"
+             "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
              "A full-screen telephone and address directory for the terminal.\n"
              "\n"
              "Options:\n"
@@ -69,6 +114,19 @@ std::string helpText() {
              "  --dir DIR      run in folder DIR instead of the current folder\n"
              "  -h, --help     show this text and exit\n"
              "  -V, --version  show the version and exit\n"
+             "\n"
+             "Contacts in and out, without the full screen:\n"
+             "  --export vcard write every contact to standard output as vCard 3.0\n"
+             "  --export csv   or as CSV with a header row of the field names (UTF-8)\n"
+             "  --import FILE  add the contacts of a vCard (2.1, 3.0, 4.0) or such a CSV\n"
+             "                 file (- for standard input) to corv.dir, and print a summary;\n"
+             "                 a file that would pass 32,767 contacts adds nothing\n"
+             "  --find TEXT    print the contacts whose name or company holds TEXT (any\n"
+             "                 letter case) or whose phone holds its digits; exit status 0\n"
+             "                 when one is found, 1 when none, 2 when corv.dir cannot be read\n"
+             "\n"
+             "In the selection and deletion windows, typing the start of a name jumps to\n"
+             "it; Home, End, PgUp and PgDn go to the ends and by a page.\n"
              "\n"
              "To leave, choose the last item of the main menu, \"Exit This Program\".\n"
              "\n"
@@ -98,7 +156,8 @@ std::string helpText() {
          "  NO_COLOR       set and not empty: the monochrome display\n"
          "\n"
          "Exit status: 0 when left through the menu, 1 when a folder or data file cannot\n"
-         "be used, 2 for a bad command line or a terminal that cannot show the screen.\n"
+         "be used, 2 for a bad command line or a terminal that cannot show the screen\n"
+         "(for --find as above).\n"
          "See corvalin(1) for the keys of each screen and the file formats.\n";
 }
 

@@ -8,11 +8,12 @@
 
 namespace corvalin {
 
-enum class CommandAction { Run, Help, Version, BadUsage };
+enum class CommandAction { Run, Help, Version, BadUsage, Export, Import, Find };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
   std::optional<std::string> folder;  // --dir
+  std::string value;                  // --export's format, --import's file, --find's text
   std::string problem;                // what was wrong, for BadUsage
   // argv[0] and the arguments the application reads for "/B", ending in a null pointer.
   // Options and their values are left out: "--dir /home/bob" is no monochrome switch.

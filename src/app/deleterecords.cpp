@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/listfind.h"
 #include "app/recordlist.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -112,8 +113,9 @@ bool markRecords(RecordList& list) {
   showBuiltInScreen(console::deletionScreen);
   console::mouseSetPosition(304, 96);
   int16_t choice = 1, firstShown = 1, code = 0;
+  ListFind find(false);  // the space bar marks
   for (;;) {
-    const MouseSample mouse = listWindowTurn(list, choice, firstShown, code);
+    const MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find);
     if (code == ' ') toggleMark(list.lines[size_t(choice - 1)]);
     const int16_t place = console::keyBarHit(console::deletionKeys(), mouse);
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;

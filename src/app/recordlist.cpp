@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "app/listfind.h"
 #include "app/recordtext.h"
 #include "app/state.h"
 #include "console/barmenu.h"
@@ -63,12 +64,16 @@ void sortRecordList(RecordList& list) {
 }
 
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
-                           int16_t& code) {
+                           int16_t& code, ListFind& find) {
+  find.waitForInput();
   const MouseSample mouse = MouseSample::now();
   // barMenu writes the mouse place into these on a mouse return, so they are set afresh.
   int16_t topRow = 7, leftCol = 6;
   console::barMenu(list.lines.data(), choice, firstShown, list.count, code, 31, 112, 13, 1, 0,
                    topRow, leftCol);
+  // The window waits in find.waitForInput next, so a moved choice is shown now.
+  if (find.take(list, code, choice, firstShown))
+    console::showBarMenu(list.lines.data(), choice, firstShown, list.count, 31, 112, 13, 1, 0, 7, 6);
   return mouse;
 }
 

@@ -32,10 +32,13 @@ void sortRecordList(RecordList& list);
 // count, decides: the file may shrink while it is read.
 bool loadSortedList(RecordFile& directory, RecordList& list);
 
+class ListFind;
+
 // One turn of a list window (13 rows at row 7, column 6): samples the mouse, then lets
-// barMenu run until it hands back a code.
+// barMenu run until it hands back a code; the keys that find in the list (listfind.h)
+// are acted on here too.
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
-                           int16_t& code);
+                           int16_t& code, ListFind& find);
 // The scroll arrows of the window's key bar: a left press there feeds the cursor key to
 // the next barMenu call.
 void listScrollArrows(console::KeyBar keys, const MouseSample& mouse);

@@ -1,6 +1,7 @@
 // Main-menu item 1: pick a contact in the selection window, then view it; from the
 // viewing screen the user asks for a call, logs one by hand, or asks for a memo.
 #include "app/calllog.h"
+#include "app/listfind.h"
 #include "app/recordlist.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -20,8 +21,9 @@ bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
   showBuiltInScreen(console::selectionScreen);
   console::mouseSetPosition(304, 96);
   int16_t firstShown = 1;
+  ListFind find(true);
   for (;;) {
-    const MouseSample mouse = listWindowTurn(list, choice, firstShown, code);
+    const MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find);
     const int16_t place = console::keyBarHit(console::selectionKeys(), mouse);
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;
     listScrollArrows(console::selectionKeys(), mouse);

@@ -163,4 +163,12 @@ void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int
   }
 }
 
+void showBarMenu(const std::string* items, int16_t choice, int16_t firstShown, int16_t count,
+                 int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
+                 int16_t topRow, int16_t leftCol) {
+  const Menu m{items, choice, firstShown, count, normalAttr, barAttr, std::max<int>(rows, 1),
+               std::max<int>(columns, 1), gap, topRow, leftCol, int(items[0].size())};
+  draw(m);
+}
+
 }  // namespace console

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ TEST(Options, EachOptionItsStreamAndExitCode) {
       {{}, Stream::Err, 2, kRan},
       {{"/B"}, Stream::Err, 2, kRan},
       {{"--", "--help"}, Stream::Err, 2, kRan},
+      {{"--export"}, Stream::Err, 2, "option '--export' needs a value"},
+      {{"--export", "xml"}, Stream::Err, 2, "option '--export' takes vcard or csv, not 'xml'"},
+      {{"--export=csv", "--find", "x"}, Stream::Err, 2, "only one of --export, --import and --find"},
+      {{"--find"}, Stream::Err, 2, "option '--find' needs a value"},
+      {{"--dir", "/no/such/folder", "--find", "x"}, Stream::Err, 2, "cannot use folder"},
+      {{"--dir", "/no/such/folder", "--export", "csv"}, Stream::Err, 1, "cannot use folder"},
+      {{"--dir", folder, "--import", "/no/such/file.vcf"}, Stream::Err, 1,
+       "corvalin: cannot read /no/such/file.vcf: No such file or directory\n"},
   };
   for (const OptionCase& c : cases) {
     std::string shown;
@@ -122,6 +131,28 @@ TEST(Options, HelpTellsHowToLeaveWhereDataLivesAndEveryVariable) {
   size_t start = 0;
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
+
+// The exchange options through the built program: a file named from where the command
+// is given, whatever --dir names, and --find's exit status.
+TEST(Options, ImportNamesItsFileFromTheCurrentFolderAndFindTellsByExitStatus) {
+  const fs::path old = fs::current_path();
+  char tmpl[] = "/tmp/corvalin-options-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path here = tmpl;
+  fs::create_directory(here / "data");
+  { std::ofstream(here / "in.vcf") << "BEGIN:VCARD\nFN:Ann Lee\nTEL:212 555 0199\nEND:VCARD\n"; }
+  fs::current_path(here);
+  const Outcome imported = runProgram({"--dir", "data", "--import", "in.vcf"});
+  EXPECT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "1 contact added, 0 fields cut, 0 characters transliterated, 0 entries skipped\n");
+  EXPECT_EQ(fs::file_size(here / "data" / "corv.dir"), 551u);
+  EXPECT_EQ(runProgram({"--dir=data", "--find", "555-0199"}).code, 0);
+  EXPECT_EQ(runProgram({"--dir=data", "--find", "nobody"}).code, 1);
+  const Outcome exported = runProgram({"--dir=data", "--export=csv"});
+  EXPECT_NE(exported.out.find("\r\nAnn Lee,,,,,,(212) 555-0199,"), std::string::npos) << exported.out;
+  fs::current_path(old);
+  fs::remove_all(here);
 }
 
 // Option values are not the application's arguments: a folder name holding "/b" leaves

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The exchange commands on 32,767 contacts, as a user runs them: --export vcard and csv
+# and --import of each into an empty folder (goal under 300 ms and 64 MiB each), and
+# --find (goal under 50 ms). The best wall time of five runs, the largest peak memory.
+set -euo pipefail
+build=${1:-build}
+exe="$build/corvalin"
+if [ ! -x "$exe" ]; then echo "exchange: $exe is not built"; exit 0; fi
+python3 - "$(realpath "$exe")" <<'PY'
+import os, shutil, subprocess, sys, tempfile, time
+
+exe = sys.argv[1]
+root = tempfile.mkdtemp(prefix="corvalin-exchange.")
+full = os.path.join(root, "full")
+os.mkdir(full)
+first = ["Ann", "Bob", "Carl", "Dana", "Eve", "Fred", "Gus", "Hal"]
+last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia", "M\x81ller"]
+with open(os.path.join(full, "corv.dir"), "wb") as out:
+    for n in range(32767):
+        fields = [f"{last[n % 7]}, {first[n * 3 % 8]} {n}".ljust(27),
+                  f"Company {n * 31 % 1000}, Inc.".ljust(27), f"{n % 900 + 1} Main St".ljust(27),
+                  "Springfield".ljust(27), "IL", f"62{n % 1000:03d}1234 ", f"212{n:07d}".ljust(14),
+                  "Y" if n % 2 else "N", "".ljust(52)]
+        fields += [f"remark {k} of contact {n}; with a comma, too".ljust(52) for k in range(3)]
+        fields += [" " * 52] * 4
+        out.write("".join(fields).encode("latin-1"))
+
+def run(args, folder, stdin=None):
+    """Best wall time in ms of five runs, and the peak memory in MiB of any run."""
+    best, peak = 1e9, 0
+    for attempt in range(5):
+        target = folder
+        if args[0] == "--import":  # each import goes into an empty folder
+            target = os.path.join(root, f"import{attempt}")
+            shutil.rmtree(target, ignore_errors=True)
+            os.mkdir(target)
+        start = time.perf_counter()
+        with open(os.devnull, "wb") as null:
+            child = subprocess.Popen([exe, "--dir", target] + args, stdout=null)
+            _, status, usage = os.wait4(child.pid, 0)
+        best = min(best, (time.perf_counter() - start) * 1000)
+        peak = max(peak, usage.ru_maxrss / 1024)
+        if os.waitstatus_to_exitcode(status) not in ((0, 1) if args[0] == "--find" else (0,)):
+            sys.exit(f"exchange: corvalin {' '.join(args)} failed")
+    return best, peak
+
+failed = False
+print("exchange: 32767 contacts")
+for fmt in ("vcard", "csv"):
+    path = os.path.join(root, "all." + fmt)
+    with open(path, "wb") as out:
+        subprocess.run([exe, "--dir", full, "--export", fmt], stdout=out, check=True)
+    for label, args in ((f"--export {fmt}", ["--export", fmt]), (f"--import {fmt}", ["--import", path])):
+        ms, mib = run(args, full)
+        ok = ms < 300 and mib < 64
+        failed |= not ok
+        print(f"  {label:15} {ms:6.0f} ms (goal under 300), peak {mib:5.1f} MiB (goal under 64)")
+for text in ("5550199", "smith"):
+    ms, _ = run(["--find", text], full)
+    failed |= ms >= 50
+    print(f"  --find {text:8} {ms:6.1f} ms (goal under 50)")
+shutil.rmtree(root)
+sys.exit(1 if failed else 0)
+PY

@@ -1,0 +1,189 @@
+#include "app/exchange.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/exchange_csv.h"
+#include "app/exchange_vcard.h"
+#include "app/folderlock.h"
+#include "app/recordfile.h"
+#include "app/recordtext.h"
+#include "console/replacefile.h"
+#include "platform/cp437.h"
+#include "platform/vpc_disk.h"
+
+namespace corvalin {
+namespace {
+
+// "1 field", "2 fields".
+std::string amount(int32_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string folded(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), foldCase);
+  return out;
+}
+
+bool containsFolded(std::string_view field, const std::string& text) {
+  return folded(trimPadding(field)).find(text) != std::string::npos;
+}
+
+// The whole of a file, or of standard input for "-"; false with errno set.
+bool readInput(const std::string& path, std::string& text) {
+  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[1 << 16];
+  ssize_t got;
+  while ((got = vpc::diskRead(fd, block, sizeof block)) > 0) text.append(block, size_t(got));
+  const int readErrno = errno;
+  if (fd != STDIN_FILENO) vpc::diskClose(fd);
+  errno = readErrno;
+  return got == 0;
+}
+
+// The directory for reading only: a missing corv.dir is no contacts, and is not made.
+bool readDirectory(std::vector<ContactRecord>& records) {
+  const int fd = vpc::diskOpen(kDirectoryFile, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  RecordFile file(fd, kContactRecordLength, kDirectoryFile);
+  records = readAllContacts(file);
+  return true;
+}
+
+// Appends after the last whole record in one write and flushes it, holding the data
+// folder as the full-screen program does. On a failure the file is cut back to its
+// whole records: every new record is there whole, or none.
+std::string appendContacts(const std::vector<ContactRecord>& records) {
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
+  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
+  const int64_t stored = storedRecordCount(directory);
+  if (stored + int64_t(records.size()) > kMaxRecords)
+    return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
+           " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
+           std::to_string(kMaxRecords);
+  const off_t end = off_t(stored) * off_t(kContactRecordLength);
+  const bool written =
+      vpc::diskWrite(directory.fd(), records.data(), records.size() * sizeof(ContactRecord), end) >= 0 &&
+      vpc::diskSync(directory.fd()) == 0;
+  if (written) return {};
+  const std::string reason = console::fileFailureReason(errno);
+  if (::ftruncate(directory.fd(), end) == 0) vpc::diskSync(directory.fd());
+  return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + reason;
+}
+
+}  // namespace
+
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format) {
+  std::string out = format == ExchangeFormat::Csv ? csvHeader() : std::string();
+  out.reserve(records.size() * 320);
+  for (const ContactRecord& r : records) out += format == ExchangeFormat::Csv ? csvRowOf(r) : vcardOf(r);
+  return out;
+}
+
+ImportPlan planImport(std::string_view text) {
+  ImportPlan plan;
+  const DraftSink sink = [&](const ContactDraft& draft) {
+    const ContactRecord record = recordFromDraft(draft, plan.counts);
+    if (isBlankContact(record)) ++plan.blank;
+    else plan.records.push_back(record);
+  };
+  if (looksLikeVCard(text)) {
+    plan.unended = readVCards(text, sink).unended;
+    return plan;
+  }
+  const CsvReading csv = readContactsCsv(text, sink);
+  plan.unended = csv.unclosed;
+  if (!csv.hasHeader)
+    plan.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
+  return plan;
+}
+
+std::string importSummary(const ImportPlan& plan) {
+  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
+                     amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
+                     amount(plan.counts.transliterated, "character", "characters") + " transliterated";
+  if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
+  line += ", " + amount(plan.blank + plan.unended, "entry", "entries") + " skipped";
+  std::vector<std::string> why;
+  if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
+  if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
+  for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
+  return line;
+}
+
+FindQuery findQuery(std::string_view utf8) {
+  TextCounts ignored;
+  return {folded(utf8ToCp437(utf8, ignored)), digitsOf(utf8)};
+}
+
+bool contactMatches(const ContactRecord& r, const FindQuery& query) {
+  if (containsFolded(fieldText(r.name), query.text) || containsFolded(fieldText(r.company), query.text))
+    return true;
+  if (query.digits.empty()) return false;
+  return digitsOf(fieldText(r.phone)).find(query.digits) != std::string::npos ||
+         digitsOf(fieldText(r.customDial)).find(query.digits) != std::string::npos;
+}
+
+std::string findLine(const ContactRecord& r) {
+  const bool hasPhone = !trimPadding(fieldText(r.phone)).empty();
+  const std::string phone = hasPhone ? formatPhone(fieldText(r.phone)) : fieldText(r.customDial);
+  return std::string(trimPadding(vpc::cp437ToUtf8(fieldText(r.name) + "  " + fieldText(r.company) +
+                                                  "  " + phone)));
+}
+
+int exportContacts(ExchangeFormat format, std::FILE* out) {
+  std::vector<ContactRecord> records;
+  if (!readDirectory(records)) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
+    return 1;
+  }
+  const std::string text = exportText(records, format);
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+    std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+int importContacts(const std::string& path, std::FILE* out) {
+  std::string text;
+  if (!readInput(path, text)) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const ImportPlan plan = planImport(text);
+  if (!plan.problem.empty()) {
+    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", path.c_str(), plan.problem.c_str());
+    return 1;
+  }
+  if (const std::string problem = appendContacts(plan.records); !problem.empty()) {
+    std::fprintf(stderr, "corvalin: %s\n", problem.c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s\n", importSummary(plan).c_str());
+  return 0;
+}
+
+int findContacts(std::string_view text, std::FILE* out) {
+  std::vector<ContactRecord> records;
+  if (!readDirectory(records)) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
+    return 2;
+  }
+  const FindQuery query = findQuery(text);
+  std::string lines;
+  for (const ContactRecord& r : records)
+    if (contactMatches(r, query)) lines += findLine(r) + "\n";
+  std::fputs(lines.c_str(), out);
+  return lines.empty() ? 1 : 0;
+}
+
+}  // namespace corvalin

@@ -1,0 +1,54 @@
+// The command-line exchange of contacts: --export, --import and --find, run without the
+// full screen. Each returns the program's exit status.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/exchange_contact.h"
+#include "app/records.h"
+
+namespace corvalin {
+
+enum class ExchangeFormat { VCard, Csv };
+
+// Every contact of corv.dir on `out` in directory order; a missing corv.dir is empty.
+int exportContacts(ExchangeFormat format, std::FILE* out);
+// Appends the contacts of `path` ("-" standard input) to corv.dir and prints a summary.
+int importContacts(const std::string& path, std::FILE* out);
+// Prints the contacts that match `text`: 0 when one did, 1 when none, 2 when corv.dir
+// cannot be read.
+int findContacts(std::string_view text, std::FILE* out);
+
+// ---- The pure parts, for the tests and benchmarks --------------------------------------
+
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format);
+
+// What an import would add, read from a vCard or CSV text (told apart by content).
+struct ImportPlan {
+  std::vector<ContactRecord> records;
+  ImportCounts counts;
+  int32_t blank = 0;     // entries with no field filled in
+  int32_t unended = 0;   // cards or quoted fields the text ends inside
+  std::string problem;   // not empty: the text is neither vCard nor this CSV
+};
+ImportPlan planImport(std::string_view text);
+// "3 contacts added, 1 field cut, ...": the summary line, without its line end.
+std::string importSummary(const ImportPlan& plan);
+
+// A --find text made ready once: in code page 437 and small letters, and its digits.
+struct FindQuery {
+  std::string text;
+  std::string digits;
+};
+FindQuery findQuery(std::string_view utf8);
+// Name or Company contains the text (letter case ignored), or Phone or the dial string
+// contains its digits.
+bool contactMatches(const ContactRecord& record, const FindQuery& query);
+// Name, Company and the shown phone (the dial string when there is no Phone), as UTF-8.
+std::string findLine(const ContactRecord& record);
+
+}  // namespace corvalin

@@ -1,0 +1,168 @@
+#include "app/exchange_contact.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace corvalin {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Converts, drops the trailing blanks, and cuts to the field's width (counted).
+template <size_t N>
+void storeText(char (&field)[N], std::string_view utf8, ImportCounts& counts) {
+  std::string text(trimPadding(utf8ToCp437(utf8, counts)));
+  if (text.size() > N) {
+    ++counts.fieldsCut;
+    text.resize(N);
+  }
+  setField(field, text);
+}
+
+// The stored Phone behind its shown form "(212) 555-0199", blanks kept in place, so a
+// partly typed phone comes back as it was.
+std::optional<std::string> shownPhone(std::string_view text) {
+  if (text.size() < 10 || text.size() > 14) return std::nullopt;
+  std::string t(text);
+  t.resize(14, ' ');
+  if (t[0] != '(' || t[4] != ')' || t[5] != ' ' || t[9] != '-') return std::nullopt;
+  const std::string stored = t.substr(1, 3) + t.substr(6, 3) + t.substr(10, 4);
+  if (!std::all_of(stored.begin(), stored.end(), [](char c) { return c == ' ' || isDigit(c); }))
+    return std::nullopt;
+  return stored;
+}
+
+// The ten North American digits of a number ("+1 212 555 0199", "1-212-555-0199",
+// "(212) 555-0199"), empty when it is none.
+std::string northAmerican(std::string_view number) {
+  std::string d = digitsOf(number);
+  if (d.size() == 11 && d[0] == '1') return d.substr(1);
+  if (d.size() == 10 && trimBlanks(number).substr(0, 1) != "+") return d;
+  return {};
+}
+
+// The number part of a phone text: "tel:" dropped, and what follows its first letter,
+// ';' or ',' (an extension, a pause) set apart in `rest`.
+std::string_view numberPart(std::string_view text, std::string_view& rest) {
+  text = trimBlanks(text);
+  if (text.size() >= 4 && asciiUpper(text.substr(0, 4)) == "TEL:") text.remove_prefix(4);
+  const size_t end = text.find_first_of(";,abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  rest = end == std::string_view::npos ? std::string_view() : text.substr(end);
+  return text.substr(0, end);
+}
+
+std::string remarkFor(const DraftPhone& phone) {
+  return (phone.label.empty() ? std::string("Tel") : phone.label) + ": " + phone.number;
+}
+
+// The contact's own number: Phone when North American, else the dial string as digits,
+// else (the dial string taken) a remark. Returns the remark, if any.
+std::optional<std::string> storePhone(ContactRecord& r, const DraftPhone& phone,
+                                      ImportCounts& counts) {
+  if (const auto stored = shownPhone(trimBlanks(phone.number))) {
+    setField(r.phone, *stored);
+    return std::nullopt;
+  }
+  std::string_view rest;
+  const std::string_view number = numberPart(phone.number, rest);
+  if (!digitsOf(rest).empty()) ++counts.fieldsCut;  // an extension has no place
+  if (const std::string ten = northAmerican(number); !ten.empty()) {
+    setField(r.phone, ten);
+    return std::nullopt;
+  }
+  const std::string digits = digitsOf(number);
+  if (digits.empty()) {
+    ++counts.fieldsCut;
+    return std::nullopt;
+  }
+  if (!trimPadding(fieldText(r.customDial)).empty()) return remarkFor(phone);
+  if (digits.size() > sizeof r.customDial) ++counts.fieldsCut;
+  setField(r.customDial, digits);
+  return std::nullopt;
+}
+
+// A US zip: up to five digits, or five, a hyphen or blank or nothing, and up to four.
+bool isUsZip(std::string_view text) {
+  const size_t lead = std::min(text.find_first_not_of("0123456789"), text.size());
+  if (lead == text.size()) return lead <= 9;
+  if (lead != 5 || (text[5] != '-' && text[5] != ' ')) return false;
+  const std::string_view rest = text.substr(6);
+  return !rest.empty() && rest.size() <= 4 && digitsOf(rest).size() == rest.size();
+}
+
+// Five digits and the four-digit extension; false for a postal code of another form.
+bool storeZip(ContactRecord& r, std::string_view text) {
+  if (!isUsZip(text)) return false;
+  const std::string d = digitsOf(text);
+  std::string zip = d.substr(0, 5);
+  zip.resize(5, ' ');
+  setField(r.zip, zip + d.substr(std::min<size_t>(d.size(), 5)));
+  return true;
+}
+
+void storeLd(ContactRecord& r, std::string_view text, ImportCounts& counts) {
+  const std::string v = asciiUpper(trimBlanks(text));
+  if (v == "Y" || v == "YES") setField(r.ld, "Y");
+  else if (v == "N" || v == "NO") setField(r.ld, "N");
+  else if (!v.empty()) ++counts.fieldsCut;
+}
+
+void storeRemarks(ContactRecord& r, const std::vector<std::string>& lines, ImportCounts& counts) {
+  constexpr size_t kLines = sizeof r.remarks / sizeof r.remarks[0];
+  for (size_t k = 0; k < lines.size() && k < kLines; ++k) storeText(r.remarks[k], lines[k], counts);
+  const bool overflow = std::any_of(lines.begin() + std::min(lines.size(), kLines), lines.end(),
+                                    [](const std::string& l) { return !trimBlanks(l).empty(); });
+  if (overflow) ++counts.fieldsCut;
+}
+
+}  // namespace
+
+std::string fieldUtf8(std::string_view field) { return vpc::cp437ToUtf8(trimPadding(field)); }
+
+std::string shownZip(const ContactRecord& r) {
+  const std::string zip = fieldText(r.zip);
+  const std::string_view extension = trimPadding(std::string_view(zip).substr(5, 4));
+  return std::string(trimPadding(zip.substr(0, 5))) +
+         (extension.empty() ? "" : "-" + std::string(extension));
+}
+
+std::string digitsOf(std::string_view text) {
+  std::string d;
+  for (char c : text)
+    if (isDigit(c)) d.push_back(c);
+  return d;
+}
+
+ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
+  ContactRecord r = blankContact();
+  storeText(r.name, draft.name, counts);
+  storeText(r.company, draft.company, counts);
+  storeText(r.address, draft.address, counts);
+  std::string city = draft.city;
+  const std::string_view zip = trimBlanks(draft.zip);
+  // A postal code the Zip cannot hold stays with the city rather than being lost.
+  if (!storeZip(r, zip)) city += (trimBlanks(city).empty() ? "" : " ") + std::string(zip);
+  storeText(r.city, city, counts);
+  storeText(r.state, asciiUpper(trimBlanks(draft.state)), counts);
+  storeLd(r, draft.ld, counts);
+  storeText(r.customDial, draft.customDial, counts);
+  std::vector<std::string> remarks = draft.remarks;
+  for (size_t k = 0; k < draft.phones.size(); ++k) {
+    if (k == 0) {
+      if (auto remark = storePhone(r, draft.phones[0], counts)) remarks.push_back(*remark);
+    } else {
+      remarks.push_back(remarkFor(draft.phones[k]));
+    }
+  }
+  storeRemarks(r, remarks, counts);
+  return r;
+}
+
+bool isBlankContact(const ContactRecord& record) {
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  return std::all_of(bytes, bytes + sizeof record, [](char c) { return c == ' '; });
+}
+
+}  // namespace corvalin

@@ -1,0 +1,53 @@
+// A contact as an exchange file gives it, and the rules that fit it into a record the
+// way the record form would have stored it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/exchange_text.h"
+#include "app/records.h"
+
+namespace corvalin {
+
+struct DraftPhone {
+  std::string number;  // as written: "+1 (212) 555-0199", "tel:+44-20-7946-0958"
+  std::string label;   // "Cell", "Home" ...; empty when the file gives none
+};
+
+// UTF-8 texts (a byte that is not UTF-8 counts as Windows-1252), not yet cut to width.
+struct ContactDraft {
+  std::string name, company, address, city, state, zip;
+  std::vector<DraftPhone> phones;   // the first is the contact's; the others are remarks
+  std::string ld, customDial;
+  std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place)
+};
+
+// Where a reader hands each contact as soon as it is read, so a large file is never
+// held as drafts all at once.
+using DraftSink = std::function<void(const ContactDraft&)>;
+
+struct ImportCounts : TextCounts {
+  int32_t fieldsCut = 0;  // fields longer than the record's width, or not storable there
+};
+
+// Phone as its ten North American digits, Zip as five digits and the extension, State
+// in capitals, LD only Y, N or blank; a number that is not North American goes into
+// the dial string as digits (into a remark when the dial string is taken); texts cut to
+// the record's widths, each cut field counted.
+ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts);
+
+// True when every field is blank: nothing worth adding.
+bool isBlankContact(const ContactRecord& record);
+
+// A field without its padding, as UTF-8.
+std::string fieldUtf8(std::string_view field);
+// The Zip as the viewing screen shows it, "62701-1234" or "62701", without padding.
+std::string shownZip(const ContactRecord& record);
+
+// The digits of a text, in order.
+std::string digitsOf(std::string_view text);
+
+}  // namespace corvalin

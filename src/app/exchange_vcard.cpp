@@ -1,0 +1,385 @@
+#include "app/exchange_vcard.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "app/recordtext.h"
+#include "platform/cp437.h"
+
+namespace corvalin {
+namespace {
+
+constexpr std::string_view kLdProperty = "X-CORVALIN-LD";
+constexpr std::string_view kDialProperty = "X-CORVALIN-DIAL";
+constexpr size_t kFoldOctets = 75;
+
+// ---- Reading ----------------------------------------------------------------------------
+
+struct Property {
+  std::string name;                                         // capitals, group dropped
+  std::vector<std::pair<std::string, std::string>> params;  // capital names
+  std::string value;                                        // as written
+};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && asciiUpper(text.substr(0, prefix.size())) == prefix;
+}
+
+// Splits at `separator` where it is outside double quotes.
+std::vector<std::string_view> splitOutsideQuotes(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '"') quoted = !quoted;
+    else if (text[k] == separator && !quoted) {
+      parts.push_back(text.substr(start, k - start));
+      start = k + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string unquote(std::string_view v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+// "TEL;TYPE=CELL:..." into its parts; 2.1's bare parameters ("WORK", "QUOTED-PRINTABLE")
+// are given the name they stand for. None when the line has no colon.
+std::optional<Property> parseProperty(std::string_view line) {
+  bool quoted = false;
+  size_t colon = std::string_view::npos;
+  for (size_t k = 0; k < line.size() && colon == std::string_view::npos; ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    else if (line[k] == ':' && !quoted) colon = k;
+  }
+  if (colon == std::string_view::npos) return std::nullopt;
+  Property p;
+  p.value = std::string(line.substr(colon + 1));
+  const std::vector<std::string_view> head = splitOutsideQuotes(line.substr(0, colon), ';');
+  p.name = asciiUpper(trimBlanks(head[0].substr(head[0].rfind('.') + 1)));
+  for (size_t k = 1; k < head.size(); ++k) {
+    const size_t eq = head[k].find('=');
+    if (eq != std::string_view::npos) {
+      p.params.emplace_back(asciiUpper(trimBlanks(head[k].substr(0, eq))),
+                            unquote(trimBlanks(head[k].substr(eq + 1))));
+      continue;
+    }
+    const std::string bare = asciiUpper(trimBlanks(head[k]));
+    const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
+                          bare == "7BIT";
+    p.params.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
+  }
+  return p;
+}
+
+std::string param(const Property& p, std::string_view name) {
+  for (const auto& [n, v] : p.params)
+    if (n == name) return asciiUpper(v);
+  return {};
+}
+
+// Every value of the TYPE parameters, in capitals: TYPE=WORK,VOICE;TYPE=PREF.
+std::vector<std::string> types(const Property& p) {
+  std::vector<std::string> out;
+  for (const auto& [n, v] : p.params)
+    if (n == "TYPE")
+      for (std::string_view t : splitOutsideQuotes(v, ',')) out.push_back(asciiUpper(trimBlanks(t)));
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string decodeQuotedPrintable(std::string_view v) {
+  std::string out;
+  for (size_t k = 0; k < v.size(); ++k) {
+    const int hi = v[k] == '=' && k + 2 < v.size() ? hexDigit(v[k + 1]) : -1;
+    const int lo = hi >= 0 ? hexDigit(v[k + 2]) : -1;
+    if (lo >= 0) {
+      out.push_back(char(hi * 16 + lo));
+      k += 2;
+    } else {
+      out.push_back(v[k]);
+    }
+  }
+  return out;
+}
+
+// \n \N \, \; \\ as the characters they stand for; other backslashes stay as written.
+std::string unescape(std::string_view v) {
+  std::string out;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k] != '\\' || k + 1 == v.size()) {
+      out.push_back(v[k]);
+      continue;
+    }
+    const char next = v[++k];
+    if (next == 'n' || next == 'N') out.push_back('\n');
+    else if (next == ',' || next == ';' || next == '\\') out.push_back(next);
+    else out += {'\\', next};
+  }
+  return out;
+}
+
+// The components of a structured value (N, ADR, ORG), split at unescaped semicolons.
+std::vector<std::string> components(std::string_view v) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k] == '\\') ++k;
+    else if (v[k] == ';') {
+      out.push_back(unescape(v.substr(start, k - start)));
+      start = k + 1;
+    }
+  }
+  out.push_back(unescape(v.substr(std::min(start, v.size()))));
+  return out;
+}
+
+// The value as UTF-8 text, or none for binary data (a photo, a sound).
+std::optional<std::string> decodedValue(const Property& p) {
+  const std::string encoding = param(p, "ENCODING");
+  if (encoding == "B" || encoding == "BASE64") return std::nullopt;
+  std::string v = encoding == "QUOTED-PRINTABLE" ? decodeQuotedPrintable(p.value) : p.value;
+  const std::string charset = param(p, "CHARSET");
+  if (charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "LATIN1" ||
+      charset == "WINDOWS-1252" || charset == "CP1252")
+    v = windows1252ToUtf8(v);
+  return v;
+}
+
+std::string joinNonEmpty(const std::vector<std::string>& parts, size_t from, size_t to,
+                         std::string_view separator) {
+  std::string out;
+  for (size_t k = from; k < to && k < parts.size(); ++k) {
+    const std::string_view part = trimBlanks(parts[k]);
+    if (part.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
+// A phone's label from its types: the first that says where it rings.
+std::string phoneLabel(const std::vector<std::string>& t) {
+  static constexpr std::string_view kPlaces[] = {"HOME", "WORK", "CELL", "FAX", "PAGER",
+                                                 "CAR", "MSG", "VIDEO", "TEXT", "MAIN"};
+  for (const std::string& type : t)
+    for (std::string_view place : kPlaces)
+      if (type == place) return std::string(1, place[0]) + asciiLower(place.substr(1));
+  return {};
+}
+
+// One card being read.
+struct Card {
+  ContactDraft draft;
+  std::string fullName;
+  std::vector<std::string> n;
+  bool haveAddress = false;
+  bool version21 = false;
+
+  void take(const Property& p) {
+    if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
+    const std::optional<std::string> value = decodedValue(p);
+    if (!value) return;
+    if (p.name == "FN") fullName = unescape(*value);
+    else if (p.name == "N") n = components(*value);
+    else if (p.name == "ORG") draft.company = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
+    else if (p.name == "ADR" && !haveAddress) takeAddress(components(*value));
+    else if (p.name == "TEL") takePhone(p, unescape(*value));
+    else if (p.name == "NOTE") takeNote(unescape(*value));
+    else if (p.name == kLdProperty) draft.ld = unescape(*value);
+    else if (p.name == kDialProperty) draft.customDial = unescape(*value);
+  }
+
+  void takeAddress(const std::vector<std::string>& adr) {
+    haveAddress = true;
+    draft.address = joinNonEmpty(adr, 0, 3, ", ");  // PO box, extended, street
+    if (adr.size() > 3) draft.city = adr[3];
+    if (adr.size() > 4) draft.state = adr[4];
+    if (adr.size() > 5) draft.zip = adr[5];
+  }
+
+  // The preferred number (2.1 and 3.0 TYPE=PREF, 4.0 PREF=1) comes first, to become the
+  // contact's Phone.
+  void takePhone(const Property& p, std::string number) {
+    const std::vector<std::string> t = types(p);
+    const bool preferred = param(p, "PREF") == "1" ||
+                           std::find(t.begin(), t.end(), "PREF") != t.end();
+    DraftPhone phone{std::string(trimBlanks(number)), phoneLabel(t)};
+    auto at = preferred ? draft.phones.begin() : draft.phones.end();
+    draft.phones.insert(at, std::move(phone));
+  }
+
+  void takeNote(const std::string& note) {
+    size_t start = 0;
+    while (start <= note.size()) {
+      const size_t end = std::min(note.find('\n', start), note.size());
+      std::string_view line = std::string_view(note).substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!trimBlanks(line).empty()) draft.remarks.emplace_back(trimPadding(line));
+      start = end + 1;
+    }
+  }
+
+  // "Last, First": N's family name, then its given and additional names; FN when N
+  // gives no family name.
+  ContactDraft finish() {
+    const std::string family(n.empty() ? "" : trimBlanks(n[0]));
+    const std::string given = joinNonEmpty(n, 1, 3, " ");
+    if (!family.empty()) draft.name = given.empty() ? family : family + ", " + given;
+    else draft.name = !trimBlanks(fullName).empty() ? fullName : given;
+    return std::move(draft);
+  }
+};
+
+// Puts the physical lines together into logical ones: a line beginning with a blank or
+// tab continues the one before (2.1 keeps that blank, later versions drop it), and so
+// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole).
+class Unfolder {
+ public:
+  template <typename Emit>
+  void line(std::string_view physical, bool version21, Emit&& emit) {
+    const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable();
+    if (started_ && (continues || softBreak)) {
+      // A soft break's next line is all text; a fold's first blank is not, after 2.1.
+      if (softBreak) pending_.pop_back();
+      pending_ += continues && !softBreak && !version21 ? physical.substr(1) : physical;
+      return;
+    }
+    flush(emit);
+    pending_ = physical;
+    started_ = true;
+  }
+  template <typename Emit>
+  void flush(Emit&& emit) {
+    if (started_) emit(std::string_view(pending_));
+    pending_.clear();
+    started_ = false;
+  }
+
+ private:
+  bool quotedPrintable() const {
+    return asciiUpper(std::string_view(pending_).substr(0, pending_.find(':')))
+               .find("QUOTED-PRINTABLE") != std::string::npos;
+  }
+  std::string pending_;
+  bool started_ = false;
+};
+
+// ---- Writing ----------------------------------------------------------------------------
+
+std::string escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == ',' || c == ';') out += {'\\', c};
+    else if (c == '\n') out += "\\n";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+// Folds at 75 octets, never inside a UTF-8 sequence; every line ends in CR LF.
+void appendFolded(std::string& out, std::string_view line) {
+  size_t limit = kFoldOctets;
+  while (line.size() > limit) {
+    size_t cut = limit;
+    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out.append(line.substr(0, cut)).append("\r\n ");
+    line.remove_prefix(cut);
+    limit = kFoldOctets - 1;  // the leading blank counts
+  }
+  out.append(line).append("\r\n");
+}
+
+std::string noteText(const ContactRecord& r) {
+  std::string note;
+  for (const auto& line : r.remarks) {
+    const std::string text = fieldUtf8(std::string_view(line, sizeof line));
+    if (trimBlanks(text).empty()) continue;
+    if (!note.empty()) note += '\n';
+    note += text;
+  }
+  return note;
+}
+
+}  // namespace
+
+bool looksLikeVCard(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
+}
+
+VCardReading readVCards(std::string_view text, const DraftSink& sink) {
+  VCardReading reading;
+  std::optional<Card> card;
+  int depth = 0;  // an AGENT's card inside a card is not a contact of its own
+  const auto take = [&](std::string_view logical) {
+    const std::optional<Property> p = parseProperty(logical);
+    if (!p) return;
+    const bool vcard = asciiUpper(trimBlanks(p->value)) == "VCARD";
+    if (p->name == "BEGIN" && vcard) {
+      if (depth++ == 0) card.emplace();
+    } else if (p->name == "END" && vcard && depth > 0) {
+      if (--depth == 0) {
+        sink(card->finish());
+        ++reading.cards;
+      }
+    } else if (depth == 1) {
+      card->take(*p);
+    }
+  };
+  Unfolder unfolder;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    unfolder.line(text.substr(at, end - at), card && card->version21, take);
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  unfolder.flush(take);
+  if (depth > 0) ++reading.unended;
+  return reading;
+}
+
+std::string vcardOf(const ContactRecord& r) {
+  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  const std::string name = fieldUtf8(fieldText(r.name));
+  const size_t comma = name.find(',');
+  const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
+  const std::string_view first =
+      comma == std::string::npos ? std::string_view() : trimBlanks(std::string_view(name).substr(comma + 1));
+  if (!last.empty() && !first.empty()) {
+    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
+    appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
+  } else {
+    appendFolded(out, "N:;;;;");
+    appendFolded(out, "FN:" + escape(name));
+  }
+  const std::string company = fieldUtf8(fieldText(r.company));
+  if (!company.empty()) appendFolded(out, "ORG:" + escape(company));
+  const std::string address = fieldUtf8(fieldText(r.address)), city = fieldUtf8(fieldText(r.city)),
+                    state = fieldUtf8(fieldText(r.state)), zip = shownZip(r);
+  if (!(address + city + state + zip).empty())
+    appendFolded(out, "ADR:;;" + escape(address) + ";" + escape(city) + ";" + escape(state) + ";" +
+                          escape(zip) + ";");
+  if (!trimPadding(fieldText(r.phone)).empty())
+    appendFolded(out, "TEL;TYPE=VOICE:" + escape(fieldUtf8(formatPhone(fieldText(r.phone)))));
+  const std::string note = noteText(r);
+  if (!note.empty()) appendFolded(out, "NOTE:" + escape(note));
+  const std::string ld = fieldUtf8(fieldText(r.ld)), dial = fieldUtf8(fieldText(r.customDial));
+  if (!ld.empty()) appendFolded(out, std::string(kLdProperty) + ":" + escape(ld));
+  if (!dial.empty()) appendFolded(out, std::string(kDialProperty) + ":" + escape(dial));
+  out += "END:VCARD\r\n";
+  return out;
+}
+
+}  // namespace corvalin

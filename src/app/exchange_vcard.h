@@ -1,0 +1,30 @@
+// vCards in and out. Out: version 3.0, the version most address books read. In: 2.1,
+// 3.0 and 4.0, with line folding, escapes, parameters, and 2.1's QUOTED-PRINTABLE and
+// CHARSET; properties a record has no place for are skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/exchange_contact.h"
+#include "app/records.h"
+
+namespace corvalin {
+
+struct VCardReading {
+  int32_t cards = 0;    // handed to the sink, in the order of the text
+  int32_t unended = 0;  // cards the text ends inside, dropped
+};
+
+// The text begins (after blanks and a byte-order mark) with BEGIN:VCARD.
+bool looksLikeVCard(std::string_view text);
+VCardReading readVCards(std::string_view text, const DraftSink& sink);
+
+// One card, CR LF lines folded at 75 octets: FN and N from Name ("Last, First" split at
+// the first comma), ORG, ADR, TEL in its shown form, NOTE from the remark lines, and
+// the LD flag and dial string as X-CORVALIN-LD and X-CORVALIN-DIAL.
+std::string vcardOf(const ContactRecord& record);
+
+}  // namespace corvalin

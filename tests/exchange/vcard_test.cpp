@@ -1,0 +1,137 @@
+// vCards as common producers write them, and as the export writes them.
+#include <gtest/gtest.h>
+
+#include "app/exchange_vcard.h"
+#include "app/recordtext.h"
+#include "exchange_fixture.h"
+
+namespace {
+
+using exchangetest::planOf;
+using exchangetest::trimmed;
+
+TEST(VCardRead, FoldedLinesEscapesParametersAndSkippedProperties) {
+  const corvalin::ImportPlan plan = planOf("folded30.vcf");
+  ASSERT_EQ(plan.records.size(), 1u);
+  const corvalin::ContactRecord& r = plan.records[0];
+  EXPECT_EQ(trimmed(r.name), "Smith, John Quincy");  // family, given and additional names
+  EXPECT_EQ(trimmed(r.company), "Acme, Inc., Sales");
+  EXPECT_EQ(trimmed(r.address), "Suite 4, 12 Main St");
+  EXPECT_EQ(trimmed(r.city), "Springfield");          // folded inside the word
+  EXPECT_EQ(trimmed(r.state), "IL");
+  EXPECT_EQ(std::string(r.zip, 10), "627011234 ");
+  EXPECT_EQ(std::string(r.phone, 14), "2125550199    ");  // the group name item1. ignored
+  EXPECT_EQ(trimmed(r.remarks[0]), "Met at the fair, 1991");
+  EXPECT_EQ(trimmed(r.remarks[1]), "Likes ; semicolons");
+  EXPECT_EQ(trimmed(r.remarks[2]), "and folded lines");  // the blank note line dropped
+  EXPECT_EQ(trimmed(r.remarks[3]), "Home: +44 20 7946 0958");  // the second TEL
+  EXPECT_EQ(trimmed(r.remarks[4]), "");                  // EMAIL and PHOTO skipped
+  EXPECT_EQ(plan.counts.fieldsCut, 0);
+}
+
+TEST(VCardRead, Version21QuotedPrintableCharsetAndThePreferredNumber) {
+  const corvalin::ImportPlan plan = planOf("qp21.vcf");
+  ASSERT_EQ(plan.records.size(), 1u);
+  const corvalin::ContactRecord& r = plan.records[0];
+  EXPECT_EQ(trimmed(r.name), "M\x81ller, J\x81rgen");
+  EXPECT_EQ(trimmed(r.company), "B\x84" "ckerei Sch\x94n");  // ISO-8859-1 bytes
+  EXPECT_EQ(trimmed(r.phone), "3125550142");                // the PREF one
+  EXPECT_EQ(trimmed(r.remarks[0]), "First line");
+  // The soft break joins the lines whole (the blank after it is text); cut at 52.
+  EXPECT_EQ(trimmed(r.remarks[1]), "Second line is long and goes on past the soft breakh");
+  EXPECT_EQ(trimmed(r.remarks[2]), "Cell: (312) 555-0143");
+  EXPECT_EQ(plan.counts.fieldsCut, 1);
+}
+
+TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
+  const corvalin::ImportPlan plan = planOf("intl40.vcf");
+  ASSERT_EQ(plan.records.size(), 2u);
+  const corvalin::ContactRecord& r = plan.records[0];
+  EXPECT_EQ(trimmed(r.name), "Z\xA2lc, Lukasz");
+  EXPECT_EQ(trimmed(r.company), "\"Best\" Sp. z o.o. ?");
+  EXPECT_EQ(trimmed(r.address), "ul. Marszalkowska 1");
+  EXPECT_EQ(trimmed(r.city), "Warszawa 00-624");
+  EXPECT_EQ(trimmed(r.phone), "");
+  EXPECT_EQ(trimmed(r.customDial), "48225550100");
+  EXPECT_EQ(trimmed(plan.records[1].name), "Acme Plumbing");  // FN alone
+  EXPECT_EQ(trimmed(plan.records[1].phone), "2125550100");
+  EXPECT_EQ(trimmed(plan.records[1].ld), "Y");
+  EXPECT_EQ(plan.counts.transliterated, 8);
+  EXPECT_EQ(plan.counts.unlike, 1);
+  EXPECT_EQ(plan.counts.fieldsCut, 1);  // ext=12
+  EXPECT_EQ(plan.unended, 1);
+  EXPECT_EQ(corvalin::importSummary(plan),
+            "2 contacts added, 1 field cut, 8 characters transliterated (1 with no likeness, as ?), "
+            "1 entry skipped: 1 cut off by the end of the file");
+}
+
+TEST(VCardRead, OddShapesNeitherCrashNorInventContacts) {
+  struct Case {
+    std::string text;
+    size_t contacts;
+    int unended;
+  } cases[] = {
+      {"BEGIN:VCARD\r\nEND:VCARD\r\n", 0, 0},  // empty: skipped as blank
+      {"begin:vcard\nfn:lower case\nend:vcard", 1, 0},
+      {"BEGIN:VCARD\nFN:a\nAGENT:BEGIN:VCARD\nBEGIN:VCARD\nFN:agent\nEND:VCARD\nEND:VCARD\n", 1, 0},
+      {"BEGIN:VCARD\nno colon here\nFN;X=\"a:b\":quoted colon\nEND:VCARD\n", 1, 0},
+      {"BEGIN:VCARD\nFN:x\nBEGIN:VCARD\nFN:y\n", 0, 1},
+      {"\n\nBEGIN:VCARD\nFN:=\nEND:VCARD\nEND:VCARD", 1, 0},  // a stray END is ignored
+  };
+  for (const Case& c : cases) {
+    const corvalin::ImportPlan plan = corvalin::planImport(c.text);
+    EXPECT_EQ(plan.records.size(), c.contacts) << c.text;
+    EXPECT_EQ(plan.unended, c.unended) << c.text;
+    EXPECT_EQ(plan.problem, "") << c.text;
+  }
+}
+
+corvalin::ContactRecord sampleRecord() {
+  corvalin::ContactRecord r = corvalin::blankContact();
+  corvalin::setField(r.name, "Smith, John");
+  corvalin::setField(r.company, "Acme, Inc.");
+  corvalin::setField(r.address, "12 Main St");
+  corvalin::setField(r.city, "Springfield");
+  corvalin::setField(r.state, "IL");
+  corvalin::setField(r.zip, "627011234");
+  corvalin::setField(r.phone, "2125550199");
+  corvalin::setField(r.ld, "N");
+  corvalin::setField(r.customDial, "9;5551234");
+  corvalin::setField(r.remarks[1], "a\\b");
+  corvalin::setField(r.remarks[3], "  second");
+  return r;
+}
+
+TEST(VCardWrite, PropertiesEscapedInVersion30) {
+  EXPECT_EQ(corvalin::vcardOf(sampleRecord()),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+            "ORG:Acme\\, Inc.\r\nADR:;;12 Main St;Springfield;IL;62701-1234;\r\n"
+            "TEL;TYPE=VOICE:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
+            "X-CORVALIN-DIAL:9\\;5551234\r\nEND:VCARD\r\n");
+  corvalin::ContactRecord r = corvalin::blankContact();
+  corvalin::setField(r.name, "Smith,");  // no first name: all of it in FN
+  EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
+}
+
+TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {
+  corvalin::ContactRecord r = corvalin::blankContact();
+  for (auto& line : r.remarks) corvalin::setField(line, std::string(52, '\x82'));  // é, 2 octets
+  const std::string card = corvalin::vcardOf(r);
+  std::string unfolded;
+  for (size_t at = 0, end; (end = card.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = card.substr(at, end - at);
+    EXPECT_LE(line.size(), 75u) << line;
+    const size_t body = line[0] == ' ' ? 1 : 0;
+    EXPECT_NE(static_cast<unsigned char>(line[body]) & 0xC0, 0x80) << "a character was split";
+    unfolded += line.substr(body);
+    if (card.compare(end + 2, 1, " ") != 0) unfolded += "\n";
+  }
+  std::string e;
+  for (int k = 0; k < 52; ++k) e += "\xC3\xA9";
+  EXPECT_NE(unfolded.find("NOTE:" + e + "\\n" + e + "\\n"), std::string::npos);
+  const corvalin::ImportPlan back = corvalin::planImport(card);
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(std::string(back.records[0].remarks[6], 52), std::string(52, '\x82'));
+}
+
+}  // namespace
