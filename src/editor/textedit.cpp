@@ -57,7 +57,9 @@ void openEditor() {
   ed.scanBottom = type == 3 || type == 5 || type == 10 ? 7 : 12;
   placeWindow();
   ed.outer = {};
-  ed.savedRows = screenRows();
+  ed.savedRows = ed.screenRowCount = screenRows();
+  ed.mark = Marking{};
+  ed.refreshedSinceOpen = ed.readSinceOpen = false;
   ed.savedScreen.assign(size_t(ed.savedRows) * vpc::kCols, 0);
   console::saveBlock(1, 1, ed.savedRows, vpc::kCols, ed.savedScreen.data());
   s.viewColumn = std::max<int16_t>(s.viewColumn, 1);
@@ -101,11 +103,31 @@ void step(std::string& pendingKey) {
   ed.keyLine = s.cursorLine;
   actOnKey(pendingKey);
   refresh();
+  ed.refreshedSinceOpen = true;
   placeCursor();
+  if (!pendingKey.empty()) paintBlock();
   if (ed.beepPending) {
     ed.beepPending = false;
     console::playTune(kBeepTune);
   }
+}
+
+// Steps 4 to 6: the next key (waiting for one in modal use), the mouse, and the block
+// handling on what was read. The Shift state is read as the key is taken, before the
+// mouse is polled.
+void readInput(std::string& pendingKey, bool wait) {
+  do {
+    pendingKey = console::getKeyText();
+    const bool shift = console::shiftDown() != 0;
+    ed.mouseActed = false;
+    pollMouse(pendingKey);
+    ed.readSinceOpen = true;
+    handleBlocks(pendingKey, shift);
+    if (ed.beepPending) {
+      ed.beepPending = false;
+      console::playTune(kBeepTune);
+    }
+  } while (wait && pendingKey.empty());
 }
 
 void closeEditor() {
@@ -113,6 +135,8 @@ void closeEditor() {
     console::restoreBlock(1, 1, ed.savedRows, vpc::kCols, ed.savedScreen.data());
   ed.savedScreen.clear();
   ed.savedScreen.shrink_to_fit();
+  ed.paste = PasteBuffer{};
+  ed.mark = Marking{};
   ed.open = false;
   ed.outer = {};
   vpc::setCursorShape(uint8_t(ed.scanBottom - 1), ed.scanBottom);
@@ -126,7 +150,7 @@ void runModal(std::string& pendingKey) {
       closeEditor();
       return;
     }
-    pendingKey = console::readKeyText();
+    readInput(pendingKey, true);
   }
 }
 
@@ -156,7 +180,7 @@ void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
         format(1);
       }
       step(pendingKey);
-      pendingKey = console::getKeyText();
+      readInput(pendingKey, false);
       break;
     case 5:
       closeEditor();

@@ -38,13 +38,6 @@ void drawColumns(int first, int count) {
                      int16_t(s.screenLeft + first), kCharsOnly);
 }
 
-void drawRuler() {
-  const TextEditState& s = *ed.st;
-  console::printAt(slice(ed.shownRuler, s.viewColumn + 1, s.columns),
-                   int16_t(s.screenTop - 1), s.screenLeft, kTrackAttr);
-  ed.shownViewColumn = s.viewColumn;
-}
-
 // The number in decimal, cut to its first `width` digits, blank-padded.
 std::string numberField(int value, int width) {
   std::string digits = std::to_string(value);
@@ -125,6 +118,13 @@ void drawNumbers() {
 
 }  // namespace
 
+void drawRuler() {
+  const TextEditState& s = *ed.st;
+  console::printAt(slice(ed.shownRuler, s.viewColumn + 1, s.columns),
+                   int16_t(s.screenTop - 1), s.screenLeft, kTrackAttr);
+  ed.shownViewColumn = s.viewColumn;
+}
+
 void buildRuler() {
   ed.ruler.assign(kRulerLength, char(194));
   for (int i = 0; i < kRulerLength; i += 10) {
@@ -155,15 +155,13 @@ void layoutWindow() {
 void refresh() {
   TextEditState& s = *ed.st;
   if (s.cursorLine != ed.keyLine && ed.trimPending) {
-    const std::string& typed = line(ed.keyLine);
-    const size_t end = typed.find_last_not_of(' ');
-    setLine(ed.keyLine, end == std::string::npos ? std::string() : typed.substr(0, end + 1));
+    setLine(ed.keyLine, withoutTrailingBlanks(line(ed.keyLine)));
     ed.trimPending = false;
   }
-  if (ed.fullRepaint || s.repaintRequest) {
+  if (ed.fullRepaint || (s.repaintRequest && !ed.mark.on)) {
     drawRows(0, s.rows, s.textAttr);
     ed.fullRepaint = false;
-    s.repaintRequest = 0;
+    if (!ed.mark.on) s.repaintRequest = 0;
   }
   if (s.framed) drawNumbers();
 }

@@ -147,12 +147,6 @@ void shiftTab() {
   }
 }
 
-std::string withoutTrailingBlanks(std::string s) {
-  const size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
-
 void enter() {
   TextEditState& s = st();
   const int16_t N = lineCount();
@@ -214,6 +208,7 @@ void wordLeft() {
     if (s.cursorColumn == 1 && s.cursorLine >= 2) {
       --s.cursorLine;
       s.cursorColumn = std::max<int16_t>(len(cursorText()), 1);
+      switchToSentenceMode();
     }
     const std::string& text = cursorText();
     bool skipping = true;
@@ -247,6 +242,7 @@ void wordRight() {
     if (s.cursorColumn <= len(text) || s.cursorLine >= s.lastLine) return;
     s.cursorColumn = 1;
     ++s.cursorLine;
+    switchToSentenceMode();
   } while (isDelimiter(cursorText(), s.cursorColumn));
 }
 
@@ -268,6 +264,7 @@ void left() {
     --s.cursorLine;
     scrollUp();
     ed.fullRepaint = true;
+    switchToSentenceMode();
   }
 }
 
@@ -282,6 +279,7 @@ void right() {
     ++s.cursorLine;
     scrollDown();
     ed.fullRepaint = true;
+    switchToSentenceMode();
   }
 }
 

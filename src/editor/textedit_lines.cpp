@@ -49,6 +49,7 @@ bool insertLine(int16_t n, std::string text) {
   if (n <= s.lastLine) {
     if (s.lastLine >= N) {  // line N holds text: it would be pushed out
       s.errorCode = 2;
+      ++ed.insertRefusals;
       beep();
       return false;
     }
@@ -63,13 +64,22 @@ bool insertLine(int16_t n, std::string text) {
   return true;
 }
 
-void deleteLine(int16_t n) {
+void deleteLine(int16_t n) { deleteLines(n, 1); }
+
+void deleteLines(int16_t n, int16_t count) {
   TextEditState& s = *ed.st;
   if (n < 1 || n > s.lastLine) return;
-  setLine(n, std::string());
+  count = std::min<int16_t>(count, int16_t(s.lastLine - n + 1));
+  if (count < 1) return;
+  for (int16_t k = n; k < n + count; ++k) setLine(k, std::string());
   auto first = ed.text->begin() + n;
-  std::rotate(first, first + 1, ed.text->begin() + s.lastLine + 1);
-  s.lastLine = int16_t(s.lastLine - 1);
+  std::rotate(first, first + count, ed.text->begin() + s.lastLine + 1);
+  s.lastLine = int16_t(s.lastLine - count);
+}
+
+void recountLastLine() {
+  TextEditState& s = *ed.st;
+  while (s.lastLine >= 1 && line(s.lastLine).empty()) --s.lastLine;
 }
 
 int32_t freeTextSpace() { return kTextSpace - ed.textBytes; }
@@ -95,6 +105,12 @@ int16_t sentenceGap(const std::string& s) {
   if (s.empty() || s.back() == ' ') return 0;
   const char c = s.back();
   return c == '.' || c == '!' || c == '?' ? 2 : 1;
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+  const size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
 }
 
 void beep() { ed.beepPending = true; }

@@ -24,12 +24,6 @@ bool spaceWithin(const std::string& s, int count) {
 
 char at(const std::string& s, int p) { return p >= 1 && size_t(p) <= s.size() ? s[size_t(p - 1)] : '\0'; }
 
-std::string trimRightBlanks(std::string s) {
-  const size_t end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
-
 std::string trimLeftBlanks(const std::string& s) {
   const size_t start = s.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : s.substr(start);
@@ -111,7 +105,7 @@ void splitLongLine(int16_t L0) {
         setLine(int16_t(L + 1), rest + std::string(size_t(sentenceGap(work)), ' ') + next);
       }
       carryCursor(L, b, int16_t(L + 1));
-      setLine(L, trimRightBlanks(work.substr(0, size_t(b - 1))));
+      setLine(L, withoutTrailingBlanks(work.substr(0, size_t(b - 1))));
       ++L;
       ed.fullRepaint = true;
     }
