@@ -292,6 +292,13 @@ void clearRefusal(Memo& memo, const console::SavedBlock& bottomRow) {
   bottomRow.restore();
 }
 
+// Whether the pointer is on the editor's window, frame included.
+bool overEditor(const Memo& memo, const MouseSample& mouse) {
+  const textedit::TextEditState& s = memo.st;
+  return mouse.row >= s.screenTop - 1 && mouse.row <= s.screenTop + s.rows &&
+         mouse.col >= s.screenLeft - 1 && mouse.col <= s.screenLeft + s.columns;
+}
+
 }  // namespace
 
 void memoScreen() {
@@ -309,7 +316,9 @@ void memoScreen() {
     textedit::editText(memo.text, memo.pendingKey, memo.phase, memo.st);
     showRefusal(memo);
     if (memo.pendingKey == kF2) marginDialogue(memo);
-    if (mouse.leftAt(kKeyBarRow, 4, 11)) {
+    if (overEditor(memo, mouse)) {
+      // The maximised window's bottom frame lies on the key bar: the press is the editor's.
+    } else if (mouse.leftAt(kKeyBarRow, 4, 11)) {
       press.used();
       memo.pendingKey = kEscape;
     } else if (mouse.leftAt(kKeyBarRow, 21, 27)) {

@@ -254,5 +254,15 @@ TEST_F(Memo, KeyBarPlacesActOnAFreshPressOnly) {
   run();
 }
 
+TEST_F(Memo, PressOnTheMaximisedEditorsBottomFrameIsTheEditorsOnly) {
+  press(80, 4);  // the maximise handle: the bottom frame comes onto the key bar's row
+  headless::call([] { EXPECT_EQ(headless::charAt(24, 80), 4); });
+  press(6, 24);  // where ESC-Quit is, under the frame
+  headless::ticks(2);
+  headless::call([] { EXPECT_FALSE(rowHas(12, "Memo Exit")); });
+  leave();
+  run();
+}
+
 }  // namespace
 }  // namespace apptest

@@ -28,6 +28,15 @@ inline const std::string kUp = keyBytes(console::kKeyUp), kDown = keyBytes(conso
                          kCtrlLeft = keyBytes(console::kKeyCtrlLeft),
                          kCtrlRight = keyBytes(console::kKeyCtrlRight);
 
+// A key as a person types it, with Shift held or not.
+struct Typed {
+  std::string key;
+  bool shift = false;
+  Typed(const std::string& k, bool s = false) : key(k), shift(s) {}
+  Typed(const char* k) : key(k) {}
+};
+inline Typed shifted(const std::string& key) { return Typed(key, true); }
+
 // Each character of text as its own key.
 inline std::vector<std::string> typed(const std::string& text) {
   std::vector<std::string> keys;
@@ -87,6 +96,40 @@ class Editor : public ::testing::Test {
   }
   void press(const std::vector<std::string>& keys) {
     for (const std::string& k : keys) press(k);
+  }
+  // Keys through the keyboard buffer, as the editor reads them in polled use: one call
+  // reads the key (and handles blocks on it), the next acts on it with nothing waiting.
+  void type(const std::vector<Typed>& keys) {
+    for (const Typed& k : keys) {
+      const uint8_t shift = k.shift ? vpc::kLeftShift : 0;
+      if (k.key.size() == 2 && k.key[0] == '\0')
+        headless::extended(uint8_t(k.key[1]), shift);
+      else
+        headless::key(uint8_t(k.key[0]), 0, shift);
+      headless::deliver();
+      poll();
+      poll();
+    }
+  }
+  // One polled call with nothing new typed: the mouse is read, the key before acted on.
+  void poll() {
+    phase = 3;
+    textedit::editText(text, pending, phase, st);
+  }
+  void mouseDown(int row, int col) {
+    headless::mousePress(1, col, row);
+    headless::deliver();
+    poll();
+  }
+  void mouseTo(int row, int col) {
+    headless::mouseMove(col, row);
+    headless::deliver();
+    poll();
+  }
+  void mouseUp(int row, int col) {
+    headless::mouseRelease(1, col, row);
+    headless::deliver();
+    poll();
   }
   // Lines 1 .. the last non-empty one.
   std::vector<std::string> lines() const {
