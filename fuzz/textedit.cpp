@@ -1,12 +1,14 @@
-// Random key scripts for the text editor, on small tables and on a full 200-line memo:
-// whatever the keys, margins and phases, the editor stays inside its lines and columns,
-// keeps the table's size, and lines past lastLine stay empty.
+// Random key and mouse scripts for the text editor, on small tables and on a full
+// 200-line memo: whatever the keys, presses, drags, margins and phases, the editor stays
+// inside its lines and columns, keeps the table's size and its window on the screen, and
+// lines past lastLine stay empty.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "console/keyboard.h"
+#include "console/mouse.h"
 #include "editor/textedit.h"
 #include "platform/headless.h"
 #include "platform/vpc.h"
@@ -27,6 +29,12 @@ const std::string kKeys[] = {
     ext(117), ext(118), ext(119), ext(132), ext(59), ext(3), ext(68), "xy"};
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
+// Keys typed with Shift through the key buffer, where the editor's block handling reads
+// them: marking keys, paste, cut, and keys that capture.
+const std::string kShiftedKeys[16] = {ext(77), ext(75), ext(80), ext(72), ext(81), ext(71),
+                                      ext(79), ext(116), ext(82), ext(83), "x", "\x19",
+                                      "\x1b", "6", ".", "0"};
+
 // Says which rule broke before aborting.
 #define check(ok)                                               \
   do {                                                          \
@@ -46,6 +54,23 @@ void checkState(const TextLines& text, size_t size, const TextEditState& st) {
   check(st.cursorColumn >= st.viewColumn && st.cursorColumn < st.viewColumn + st.columns);
   check(st.lastLine >= 0 && st.lastLine <= n);
   for (int k = st.lastLine + 1; k <= n; ++k) check(text[size_t(k)].empty());
+  const int f = st.framed ? 1 : 0;
+  check(st.screenTop - f >= 1 && st.screenTop + st.rows + f - 1 <= 25);
+  check(st.screenLeft - f >= 1 && st.screenLeft + st.columns + f - 1 <= 80);
+  check(st.rows >= 3 && st.columns >= 11);
+}
+
+// A mouse event from one byte of kind and one of place: a press, a move with the button
+// as it is, a release, or time passing for the repeats.
+void mouseEvent(uint8_t kind, uint8_t place) {
+  const int row = place % 25 + 1, col = (place * 7) % 80 + 1;
+  switch (kind & 3) {
+    case 0: headless::mousePress(1, col, row); break;
+    case 1: headless::mouseMove(col, row); break;
+    case 2: headless::mouseRelease(1, col, row); break;
+    default: headless::advanceTicks(place % 8); return;
+  }
+  headless::deliver();
 }
 
 }  // namespace
@@ -55,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   headless::Options options;
   options.idlePollLimit = INT_MAX;
   headless::start(options);
+  int16_t mouse = 0;
+  console::mouseReset(mouse);
 
   const bool full = data[0] & 1;
   const size_t lines = full ? 200 : size_t(data[0] >> 1) % 8;  // 0 lines included
@@ -83,8 +110,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       phase = int16_t(b % 3 == 0 ? 2 : b % 3 == 1 ? 4 : 5);
       textedit::editText(text, pending, phase, st);
       if (phase == 1) textedit::editText(text, pending, phase, st);
+    } else if (b >= 0xD0 && b < 0xE0) {
+      const std::string& key = kShiftedKeys[b & 15];
+      if (key.size() == 2)
+        headless::extended(uint8_t(key[1]), vpc::kLeftShift);
+      else
+        headless::key(uint8_t(key[0]), 0, vpc::kLeftShift);
+      headless::deliver();
+      phase = 3;
+      textedit::editText(text, pending, phase, st);
+    } else if (b >= 0xE0 && i + 1 < size) {
+      mouseEvent(b, data[++i]);
+      phase = 3;
+      textedit::editText(text, pending, phase, st);
     } else {
       pending = kKeys[b % kKeyCount];
+      if (pending == ext(59)) {  // the help pages while a held button on the key bar pages them
+        headless::mouseRelease(1, 1, 1);
+        headless::deliver();
+      }
       if (pending == ext(59) || pending == ext(72)) console::stuffKeys(pending == ext(59) ? "x" : pending);
       phase = 3;
       textedit::editText(text, pending, phase, st);

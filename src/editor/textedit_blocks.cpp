@@ -385,6 +385,7 @@ void paintBlock() {
 }
 
 void handleBlocks(std::string& pendingKey, bool shift) {
+  if (lineCount() < 1) return;  // no line to mark
   TextEditState& s = st();
   if (shift && isMarkingKey(pendingKey)) {
     if (!ed.mark.on) {

@@ -90,6 +90,7 @@ void press(std::string& key) {
     confine(R - f, L - f, B - 1 + f, E - 1 + f);
     s.cursorLine = int16_t(r + s.viewLine - R);
     s.cursorColumn = int16_t(c + s.viewColumn - L);
+    clampCursor();  // a press on the blank rows past line N
     if (ed.mark.on) {
       generate(key, keyMarkClick);
     } else {
@@ -352,6 +353,7 @@ void keepWindowOnScreen() {
 }
 
 void pollMouse(std::string& key) {
+  if (lineCount() < 1) return;
   TextEditState& s = st();
   MouseDrag& m = drag();
   int16_t status = 0, count = 0, x = 0, y = 0;
