@@ -40,6 +40,14 @@ TextLines sampleText() {
   return text;
 }
 
+// What the renderer is told of an xterm: ANSI addressing, a scroll region, back colour erase.
+vpc::TermCaps xterm() {
+  vpc::TermCaps caps;
+  caps.scrollRegion = true;
+  caps.backColourErase = true;
+  return caps;
+}
+
 struct Session {
   TextLines text = sampleText();
   TextEditState st;
@@ -95,7 +103,7 @@ struct Session {
     }
     before = frame.cells;
     std::string out;
-    vpc::renderFrame(vpc::TermCaps{}, frame, shown, out);
+    vpc::renderFrame(xterm(), frame, shown, out);
     return out.size();
   }
 };

@@ -33,6 +33,7 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
 constexpr const char* kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
+constexpr const char* kAnsiCsr = "\x1b[%i%p1%d;%p2%dr";
 
 uint64_t monotonicMicros() {
   timespec ts{};
@@ -339,6 +340,10 @@ void fillCaps(TerminalHost& h, const char* term) {
   c.hideCursor = capString("civis");
   c.showCursor = capString("cnorm");
   c.cursorStyle = !capString("Ss").empty() || xtermLike;
+  c.ind = capString("ind");
+  c.ri = capString("ri");
+  c.scrollRegion = capString("csr") == kAnsiCsr && !c.ind.empty() && !c.ri.empty();
+  c.backColourErase = terminfo::flag("bce");
   h.autoMarginScrolls = terminfo::flag("am") && !terminfo::flag("xenl");
   if (std::string s = capString("bel"); !s.empty()) h.bell = s;
   const char* sound = std::getenv("CORVALIN_SOUND");

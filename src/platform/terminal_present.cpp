@@ -1,5 +1,8 @@
 #include "platform/terminal_present.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/cp437.h"
 #include "platform/terminal_terminfo.h"
 
@@ -71,36 +74,170 @@ void setStyle(const TermCaps& caps, int style, Shown& shown, std::string& out) {
   shown.style = style;
 }
 
+void csi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n > 1) appendNumber(out, n);
+  out += final;
+}
+
 void moveTo(const TermCaps& caps, int row0, int col0, Shown& shown, std::string& out) {
   if (shown.row0 == row0 && shown.col0 == col0) return;
-  if (caps.cup.empty()) {
-    if (shown.row0 == row0 && shown.col0 >= 0 && col0 > shown.col0) {
-      out += "\x1b[";
-      if (col0 - shown.col0 > 1) appendNumber(out, col0 - shown.col0);
-      out += 'C';
-    } else {
-      out += "\x1b[";
-      appendNumber(out, caps.originRow0 + row0 + 1);
-      if (caps.originCol0 + col0 > 0) {
-        out += ';';
-        appendNumber(out, caps.originCol0 + col0 + 1);
-      }
-      out += 'H';
-    }
-  } else {
+  const bool known = shown.row0 >= 0 && shown.col0 >= 0;
+  if (!caps.cup.empty()) {
     out += terminfo::format(caps.cup, caps.originRow0 + row0, caps.originCol0 + col0);
+  } else if (known && shown.row0 == row0 && col0 > shown.col0) {
+    csi(out, col0 - shown.col0, 'C');
+  } else if (known && shown.row0 == row0 && col0 == 0 && caps.originCol0 == 0) {
+    out += '\r';
+  } else if (known && shown.row0 == row0) {
+    csi(out, shown.col0 - col0, 'D');
+  } else if (known && shown.col0 == col0) {
+    csi(out, std::abs(row0 - shown.row0), row0 > shown.row0 ? 'B' : 'A');
+  } else {
+    out += "\x1b[";
+    appendNumber(out, caps.originRow0 + row0 + 1);
+    if (caps.originCol0 + col0 > 0) {
+      out += ';';
+      appendNumber(out, caps.originCol0 + col0 + 1);
+    }
+    out += 'H';
   }
   shown.row0 = row0;
   shown.col0 = col0;
 }
 
-void putCell(const TermCaps& caps, int row0, int col0, uint16_t cell, Shown& shown, std::string& out) {
+// A gap of up to this many unchanged cells is written again rather than stepped over:
+// "\e[3C" costs as much as three plain characters.
+constexpr int kMaxGapFill = 3;
+
+// Writes the unchanged cells between the cursor and col0 on the cursor's row when that is
+// cheaper than moving: they are known, plain ASCII and already in the style in effect.
+void fillGap(const TermCaps& caps, const Frame& frame, int row0, int col0, Shown& shown, std::string& out) {
+  if (shown.row0 != row0 || shown.col0 < 0 || col0 <= shown.col0 || col0 - shown.col0 > kMaxGapFill) return;
+  const size_t base = static_cast<size_t>(row0) * kCols;
+  for (int c = shown.col0; c < col0; ++c) {
+    const uint16_t cell = frame.cells[base + c];
+    if (shown.cells[base + c] != cell || styleOf(caps, static_cast<uint8_t>(cell >> 8)) != shown.style ||
+        cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF)) >= 0x80 || (shown.style & kInvisible))
+      return;
+  }
+  for (int c = shown.col0; c < col0; ++c) out += static_cast<char>(cp437ToUnicode(static_cast<uint8_t>(frame.cells[base + c] & 0xFF)));
+  shown.col0 = col0;
+}
+
+void putCell(const TermCaps& caps, const Frame& frame, int row0, int col0, uint16_t cell, Shown& shown,
+             std::string& out) {
   const int style = styleOf(caps, static_cast<uint8_t>(cell >> 8));
+  fillGap(caps, frame, row0, col0, shown, out);
   moveTo(caps, row0, col0, shown, out);
   setStyle(caps, style, shown, out);
   appendUtf8(out, (style & kInvisible) ? U' ' : cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF)));
   // After the last column terminals differ (pending wrap); address the next cell afresh.
   if (++shown.col0 >= kCols) shown.row0 = shown.col0 = -1;
+}
+
+// ---- Scrolling a band of rows ------------------------------------------------------------
+
+// When the screen's rows moved up or down by a few rows (a text window scrolled by a
+// line), the terminal moves them itself inside a scroll region and only what came into
+// view is sent.
+constexpr int kMaxShift = 3;
+constexpr int kMinMovedCells = 60;  // of 80, for a row to count as moved
+constexpr int kScrollOverhead = 24; // bytes of region, address, index and region reset
+
+struct Band {
+  int top = 0, bottom = -1;  // the scroll region, rows 0-based
+  int shift = 0;             // > 0: contents move up by shift rows; < 0: down
+  int gain = 0;              // cells saved, less the overhead
+};
+
+int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
+  int same = 0;
+  const size_t a = static_cast<size_t>(row) * kCols, b = static_cast<size_t>(shownRow) * kCols;
+  for (int c = 0; c < kCols; ++c) same += shown.cells[b + c] == frame.cells[a + c];
+  return same;
+}
+
+Band bestBand(const Frame& frame, const Shown& shown) {
+  const int rows = frame.rows;
+  std::vector<int> same(static_cast<size_t>(rows));
+  bool changed = false;
+  for (int r = 0; r < rows; ++r) {
+    same[static_cast<size_t>(r)] = sameCells(frame, shown, r, r);
+    changed = changed || same[static_cast<size_t>(r)] < kCols;
+  }
+  Band best;
+  if (!changed) return best;
+  for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+    if (shift == 0) continue;
+    for (int r = 0; r < rows;) {
+      // A run of rows whose contents sit `shift` rows further down (up) on the terminal.
+      int gain = 0, a = r;
+      while (r < rows && r + shift >= 0 && r + shift < rows) {
+        const int moved = sameCells(frame, shown, r, r + shift);
+        if (moved < kMinMovedCells || moved <= same[static_cast<size_t>(r)]) break;
+        gain += moved - same[static_cast<size_t>(r)];
+        ++r;
+      }
+      if (r == a) {
+        ++r;
+        continue;
+      }
+      const int b = r - 1;
+      Band band{shift > 0 ? a : a + shift, shift > 0 ? b + shift : b, shift, 0};
+      // The rows that come into view are sent whole: what they shared with the old screen is lost.
+      const int exposedFirst = shift > 0 ? b + 1 : band.top, exposedLast = exposedFirst + std::abs(shift) - 1;
+      for (int e = exposedFirst; e <= exposedLast; ++e) gain -= same[static_cast<size_t>(e)];
+      band.gain = gain - kScrollOverhead - std::abs(shift);
+      if (band.gain > best.gain) best = band;
+    }
+  }
+  return best;
+}
+
+void setRegion(const TermCaps& caps, int top, int bottom, std::string& out) {
+  out += "\x1b[";
+  appendNumber(out, caps.originRow0 + top + 1);
+  out += ';';
+  appendNumber(out, caps.originRow0 + bottom + 1);
+  out += 'r';
+}
+
+bool isBlank(uint16_t cell) { return (cell & 0xFF) == ' ' || (cell & 0xFF) == 0; }
+
+// The attribute most of the blank cells of rows first..last have in the frame, -1 if none.
+int commonBlankAttr(const Frame& frame, int first, int last) {
+  int counts[256] = {};
+  for (size_t i = static_cast<size_t>(first) * kCols; i < static_cast<size_t>(last + 1) * kCols; ++i)
+    if (isBlank(frame.cells[i])) ++counts[frame.cells[i] >> 8];
+  const int* most = std::max_element(counts, counts + 256);
+  return *most > 0 ? static_cast<int>(most - counts) : -1;
+}
+
+void scrollBand(const TermCaps& caps, const Band& band, const Frame& frame, Shown& shown, std::string& out) {
+  const int n = std::abs(band.shift);
+  const int exposedFirst = band.shift > 0 ? band.bottom + 1 - n : band.top;
+  // Where the terminal fills the new rows in the colours in effect, choose those of
+  // their blanks, which then need not be sent.
+  const int blankAttr = caps.backColourErase && caps.colour ? commonBlankAttr(frame, exposedFirst, exposedFirst + n - 1) : -1;
+  if (blankAttr >= 0) setStyle(caps, styleOf(caps, static_cast<uint8_t>(blankAttr)), shown, out);
+  setRegion(caps, band.top, band.bottom, out);
+  shown.row0 = shown.col0 = -1;  // setting the region homes the cursor
+  moveTo(caps, band.shift > 0 ? band.bottom : band.top, 0, shown, out);
+  for (int k = 0; k < n; ++k) out += band.shift > 0 ? caps.ind : caps.ri;
+  out += "\x1b[r";
+  shown.row0 = shown.col0 = -1;
+  auto row = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(r) * kCols; };
+  if (band.shift > 0) {
+    std::copy(row(band.top + n), row(band.bottom + 1), row(band.top));
+    std::fill(row(band.bottom + 1 - n), row(band.bottom + 1), kUnknownCell);
+  } else {
+    std::copy_backward(row(band.top), row(band.bottom + 1 - n), row(band.bottom + 1));
+    std::fill(row(band.top), row(band.top + n), kUnknownCell);
+  }
+  if (blankAttr < 0) return;
+  for (size_t i = static_cast<size_t>(exposedFirst) * kCols; i < static_cast<size_t>(exposedFirst + n) * kCols; ++i)
+    if (isBlank(frame.cells[i]) && (frame.cells[i] >> 8) == blankAttr) shown.cells[i] = frame.cells[i];
 }
 
 void renderCursor(const TermCaps& caps, const Frame& frame, Shown& shown, std::string& out) {
@@ -146,6 +283,9 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
     const bool home = caps.originRow0 == 0 && caps.originCol0 == 0;
     shown.row0 = shown.col0 = home ? 0 : -1;
     shown.cleared = true;
+  } else if (caps.scrollRegion && caps.originCol0 == 0) {
+    // Whole terminal rows move: only when the screen spans the terminal's width.
+    if (const Band band = bestBand(frame, shown); band.gain > 0) scrollBand(caps, band, frame, shown, out);
   }
   for (int r = 0; r < frame.rows; ++r) {
     for (int c = 0; c < kCols; ++c) {
@@ -154,7 +294,7 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
       if (shown.cells[i] == cell) continue;
       shown.cells[i] = cell;
       if (caps.lastCellScrolls && r == frame.rows - 1 && c == kCols - 1) continue;
-      putCell(caps, r, c, cell, shown, out);
+      putCell(caps, frame, r, c, cell, shown, out);
     }
   }
   renderCursor(caps, frame, shown, out);

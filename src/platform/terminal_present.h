@@ -19,6 +19,12 @@ struct TermCaps {
   bool cursorStyle = false;  // the terminal takes DECSCUSR (underline / block shape)
   bool lastCellScrolls = false;  // writing the bottom-right cell would scroll the screen
   int originRow0 = 0, originCol0 = 0;  // the terminal cell of the screen's top-left cell
+  // A band of rows can be scrolled: the ANSI region "\e[t;br" (reset by "\e[r", so a
+  // terminal larger than the screen gets its whole height back), then index (ind) at its
+  // bottom or reverse index (ri) at its top.
+  bool scrollRegion = false;
+  bool backColourErase = false;  // rows scrolled in are blank in the colours in effect
+  std::string ind = "\n", ri = "\x1bM";
 };
 
 // The picture the terminal should show: rows x 80 cells, each character | attribute << 8.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace {
 
 // Just enough of a terminal to replay what the renderer sends: cursor addressing and
-// forward moves, clearing, SGR, cursor visibility and shape, UTF-8 text.
+// relative moves, clearing, SGR, cursor visibility and shape, a scroll region with index
+// and reverse index, UTF-8 text.
 struct MiniTerm {
   struct Cell {
     char32_t ch = U' ';
@@ -25,7 +27,19 @@ struct MiniTerm {
   Cell pen;
   bool cursorShown = true;
   int cursorShape = 0;
-  MiniTerm(int rows_, int cols_) : rows(rows_), cols(cols_), cells(static_cast<size_t>(rows_ * cols_)) {}
+  int top = 0, bottom;  // the scroll region
+  MiniTerm(int rows_, int cols_)
+      : rows(rows_), cols(cols_), cells(static_cast<size_t>(rows_ * cols_)), bottom(rows_ - 1) {}
+
+  // Rows of the region move by one; the row that comes in is blank in the pen's colours.
+  void scroll(bool up) {
+    auto row = [&](int k) { return cells.begin() + static_cast<std::ptrdiff_t>(k * cols); };
+    if (up) std::copy(row(top + 1), row(bottom + 1), row(top));
+    else std::copy_backward(row(top), row(bottom), row(bottom + 1));
+    Cell blank = pen;
+    blank.ch = U' ';
+    std::fill(row(up ? bottom : top), row(up ? bottom : top) + cols, blank);
+  }
 
   void sgr(const std::vector<int>& ps) {
     for (int p : ps) {
@@ -43,6 +57,19 @@ struct MiniTerm {
 
   void feed(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
+      if (s[i] == '\r' || s[i] == '\n') {
+        if (s[i] == '\r') c = 0;
+        else if (r == bottom) scroll(true);
+        else ++r;
+        ++i;
+        continue;
+      }
+      if (s[i] == '\x1b' && s[i + 1] == 'M') {
+        if (r == top) scroll(false);
+        else --r;
+        i += 2;
+        continue;
+      }
       if (s[i] == '\x1b') {
         ASSERT_EQ(s[i + 1], '[');
         size_t j = i + 2;
@@ -62,6 +89,10 @@ struct MiniTerm {
         if (priv && ps[0] == 25) cursorShown = fin == 'h';
         else if (fin == 'H') { r = at(0, 1) - 1; c = at(1, 1) - 1; }
         else if (fin == 'C') c += at(0, 1);
+        else if (fin == 'D') c = std::max(0, std::min(c, cols - 1) - at(0, 1));
+        else if (fin == 'A') r -= at(0, 1);
+        else if (fin == 'B') r += at(0, 1);
+        else if (fin == 'r') { top = at(0, 1) - 1; bottom = at(1, rows) - 1; r = c = 0; }
         else if (fin == 'J') for (auto& cell : cells) cell = Cell{};
         else if (fin == 'm') { if (ps.size() == 1 && ps[0] < 0) ps[0] = 0; sgr(ps); }
         else if (fin == 'q') cursorShape = at(0, 0);
@@ -265,6 +296,74 @@ TEST(Renderer, BottomRightCellSkippedWhereItWouldScroll) {
   std::string out;
   vpc::renderFrame(caps, f, shown, out);
   EXPECT_EQ(out.find('Z'), std::string::npos);
+}
+
+// The memo editor's screen with its text from line `first`: frame, ruler, scroll bar.
+vpc::Frame editorScreen(int first) {
+  vpc::Frame f = blankFrame(0x17);
+  text(f, 2, 30, "-= Corvalin Editor =-", 0x1F);
+  text(f, 4, 1, "\x04" + std::string(78, '\xc2') + "\x12", 0x70);
+  for (int r = 5; r <= 21; ++r) {
+    static const char* const kWords[] = {"the", "engine", "computes", "tables", "of",
+                                         "numbers", "with", "great", "care.", "She", "wrote"};
+    std::string line;
+    std::mt19937 words(static_cast<unsigned>(first + r - 5));
+    while (line.size() < 56) line += std::string(line.empty() ? "" : " ") + kWords[words() % 11];
+    line.resize(78, ' ');
+    text(f, r, 1, "\xb3", 0x1F);
+    text(f, r, 2, line, 0x17);
+    text(f, r, 80, r == 5 ? "\x18" : r == 21 ? "\x19" : r == 6 + first % 15 ? "\x08" : "\xb0", 0x70);
+  }
+  text(f, 22, 1, "\xc0" + std::to_string(first + 16) + "   :1", 0x3F);
+  text(f, 24, 1, " ESC-Quit   F1-Help  F2-Margin", 0x70);
+  return f;
+}
+
+TEST(Renderer, ScrolledTextMovesInARegionWhenTheTerminalCan) {
+  for (bool region : {true, false}) {
+    vpc::TermCaps caps;
+    caps.scrollRegion = region;
+    caps.backColourErase = true;
+    vpc::Shown shown;
+    MiniTerm term(25, 80);
+    std::string out;
+    vpc::renderFrame(caps, editorScreen(10), shown, out);
+    term.feed(out);
+    int previous = 10;
+    for (int first : {11, 10, 12, 15}) {  // down a line, up a line, down two, down three
+      out.clear();
+      vpc::renderFrame(caps, editorScreen(first), shown, out);
+      term.feed(out);
+      expectShows(term, editorScreen(first), true);
+      if (region && std::abs(first - previous) == 1)
+        EXPECT_LT(out.size(), 190u) << "one new line and the frame's repairs, to line " << first;
+      if (!region) EXPECT_GT(out.size(), 900u) << "every moved cell is sent again";
+      previous = first;
+    }
+  }
+}
+
+TEST(Renderer, RandomShiftsAndChangesWithAScrollRegion) {
+  vpc::TermCaps caps;
+  caps.scrollRegion = true;
+  caps.backColourErase = true;
+  MiniTerm term(25, 80);
+  vpc::Shown shown;
+  std::mt19937 rng(16);
+  vpc::Frame f = blankFrame();
+  for (auto& cell : f.cells) cell = static_cast<uint16_t>(rng());
+  for (int round = 0; round < 200; ++round) {
+    const int top = static_cast<int>(rng() % 20), bottom = top + 2 + static_cast<int>(rng() % (23 - top));
+    const int shift = static_cast<int>(rng() % 7) - 3;
+    auto row = [&](int r) { return f.cells.begin() + r * 80; };
+    if (shift > 0 && bottom - shift >= top) std::copy(row(top + shift), row(bottom + 1), row(top));
+    if (shift < 0 && bottom + shift >= top) std::copy_backward(row(top), row(bottom + 1 + shift), row(bottom + 1));
+    for (int k = static_cast<int>(rng() % 100); k > 0; --k) f.cells[rng() % f.cells.size()] = static_cast<uint16_t>(rng());
+    std::string out;
+    vpc::renderFrame(caps, f, shown, out);
+    term.feed(out);
+    expectShows(term, f, true);
+  }
 }
 
 }  // namespace
