@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/mouse.h"
 #include "editor/textedit.h"
 #include "platform/headless.h"
 #include "platform/terminal_present.h"
@@ -170,10 +171,57 @@ void BM_LineScroll(benchmark::State& state) {
   state.counters["bytes/scroll"] = double(bytes) / double(count);
 }
 
+// Dragging the margin icon one column at a time between 60 and 40 on the 64 KB memo: each
+// step re-flows the whole text and repaints the window.
+void BM_MarginDrag(benchmark::State& state) {
+  Session s;
+  int16_t answer = 0;
+  console::mouseReset(answer);
+  headless::mousePress(1, 61, 4);  // the ◄ at column 60
+  headless::deliver();
+  s.key("");
+  int16_t column = 61, step = 1;
+  for (auto _ : state) {
+    if (column == 41 || column == 61) step = int16_t(-step);
+    column = int16_t(column + step);
+    headless::mouseMove(column, 4);
+    headless::deliver();
+    s.key("");  // the drag: margin, re-flow
+    s.key("");  // the repaint
+  }
+  state.counters["margin"] = s.st.rightMargin;
+}
+
+// Shift-Down and Shift-Up in turn from an anchor in column 1: the highlight of a whole
+// line comes and goes; the floor is the cells whose attribute (or frame number) changed.
+void BM_ShiftDownHighlight(benchmark::State& state) {
+  Session s;
+  s.goTo(100, 1);
+  size_t bytes = 0, cells = 0, count = 0;
+  bool down = true;
+  for (auto _ : state) {
+    headless::extended(down ? 0x50 : 0x48, vpc::kLeftShift);
+    headless::deliver();
+    s.key("");
+    s.key(s.pending);
+    down = !down;
+    state.PauseTiming();
+    size_t changed = 0;
+    bytes += s.bytesToTerminal(&changed);
+    cells += changed;
+    ++count;
+    state.ResumeTiming();
+  }
+  state.counters["bytes/key"] = double(bytes) / double(count);
+  state.counters["cells/key"] = double(cells) / double(count);
+}
+
 BENCHMARK(BM_TypingInAParagraph);
 BENCHMARK(BM_TypingAtTheTopOfA40LineParagraph);
 BENCHMARK(BM_FullReflow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineScroll);
+BENCHMARK(BM_MarginDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShiftDownHighlight);
 
 }  // namespace
 
