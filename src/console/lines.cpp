@@ -38,6 +38,9 @@ std::string helpLine(const std::string& text, char last) {
   return line + last;
 }
 
+// The pages speak of no key bar, but the editor pages them with presses on row 24 (the
+// arrows in columns 30 and 32, "Exit-Help" in 69-77), where the memo screen shows them. In
+// a form's memo field the same places fall on the form's own key bar; that is kept.
 std::string buildEditorHelp() {
   const char kSide = '\xba', kArrows = '\x12';
   const std::string kTop = "\xc9" + std::string(23, '\xcd') + "\xb5 Help \xc6" +

@@ -365,21 +365,21 @@ void paintBlock() {
     console::saveBlock(row, s.screenLeft, row, int16_t(s.screenLeft + s.columns - 1), cells.data());
     int a = 0, z = 0;
     blockColumns(m.bounds, s.viewLine + k, a, z);
+    const auto wanted = [&](int c) {
+      const int column = s.viewColumn + c;
+      return int16_t(column >= a && column <= z ? ed.highlightAttr : s.textAttr);
+    };
+    const auto wrong = [&](int c) { return console::cellAttr(cells[size_t(c)]) != wanted(c); };
     for (int c = 0; c < s.columns;) {
-      const auto wanted = [&](int cc) {
-        const int column = s.viewColumn + cc;
-        return int16_t(column >= a && column <= z ? ed.highlightAttr : s.textAttr);
-      };
-      const int16_t attr = wanted(c);
-      int end = c;
-      while (end < s.columns && wanted(end) == attr && console::cellAttr(cells[size_t(end)]) != attr) ++end;
-      if (end > c) {
-        console::paintAttribute(row, int16_t(s.screenLeft + c), row,
-                                int16_t(s.screenLeft + end - 1), attr);
-        c = end;
-      } else {
+      if (!wrong(c)) {
         ++c;
+        continue;
       }
+      int end = c + 1;
+      while (end < s.columns && wrong(end) && wanted(end) == wanted(c)) ++end;
+      console::paintAttribute(row, int16_t(s.screenLeft + c), row, int16_t(s.screenLeft + end - 1),
+                              wanted(c));
+      c = end;
     }
   }
 }

@@ -60,6 +60,9 @@ const std::vector<BlockCase> kBlockCases = {
      {"abc", "def", "ghi"}, 0, 1, 2,
      {shifted(kRight), shifted(kDown), kRight, kDown, kHome, shifted(kShiftIns)},
      {"abc", "def", "b", "e", "ghi"}, 3, 1, {1, 2, 2, 2, -1}},
+    {"Ctrl-@ (the bytes of the no-action code) is a key and captures",
+     {"abcdef"}, 0, 1, 2, {shifted(kRight), shifted(kRight), textedit::keyNoAction},
+     {"abcdef"}, 1, 4, {1, 2, 1, 3, -1}},
     {"the keypad digits with Shift mark like the cursor keys",
      {"abcdef"}, 0, 1, 2, {shifted("6"), shifted("6"), kDel}, {"adef"}, 1, 2, {1, 2, 1, 3, -1}},
 };
