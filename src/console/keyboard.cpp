@@ -25,6 +25,12 @@ int16_t getKey() { return vpc::keyStatus() ? readKey() : 0; }
 
 std::string keyText(int16_t code) { return code == 0 ? std::string() : keyBytes(code); }
 
+int16_t keyCodeOf(const std::string& text) {
+  if (text.size() == 1) return int16_t(uint8_t(text[0]));
+  if (text.size() == 2 && text[0] == '\0') return extendedKey(uint8_t(text[1]));
+  return 0;
+}
+
 std::string getKeyText() { return keyText(getKey()); }
 
 std::string readKeyText() { return keyText(readKey()); }

@@ -18,6 +18,8 @@ int16_t getKey();
 // Keys as texts, as the text editor takes them: empty for no key, the character of an
 // ordinary key, or NUL followed by the scan code of an extended key.
 std::string keyText(int16_t code);
+// The key code of a key text (0 for an empty or longer text): keyText's inverse.
+int16_t keyCodeOf(const std::string& text);
 std::string getKeyText();   // without waiting, like getKey
 std::string readKeyText();  // waits, like readKey
 // -1 while either Shift key is held (as of the key last read), else 0.

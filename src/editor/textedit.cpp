@@ -192,4 +192,23 @@ void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
   console::mouseShow();
 }
 
+void showText(TextLines& text, TextEditState& state) {
+  Editor open = std::move(ed);
+  int row0 = 0, col0 = 0;
+  uint8_t shapeStart = 0, shapeEnd = 0;
+  vpc::getCursor(0, row0, col0);
+  vpc::getCursorShape(shapeStart, shapeEnd);
+  ed = Editor{};
+  ed.text = &text;
+  ed.st = &state;
+  console::mouseHide();
+  openEditor();
+  format(1);
+  refresh();
+  console::mouseShow();
+  ed = std::move(open);
+  vpc::setCursor(0, row0, col0);
+  vpc::setCursorShape(shapeStart, shapeEnd);
+}
+
 }  // namespace textedit

@@ -62,4 +62,9 @@ inline const std::string keyMarkClick{'\0', '\x04'};
 void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
               TextEditState& state);
 
+// Draws the text formatted in its window as opening it would, from the text cursor's
+// place, and leaves: no input is read, and an editor that is open keeps its state, its
+// cursor and its paste buffer.
+void showText(TextLines& text, TextEditState& state);
+
 }  // namespace textedit

@@ -9,6 +9,7 @@
 #include "console/numbers.h"
 #include "console/text.h"
 #include "console/video.h"
+#include "forms/formedit_internal.h"
 #include "platform/vpc.h"
 
 namespace formedit {
@@ -377,8 +378,11 @@ void showFields(int16_t& first, int16_t& last, const FormStrings& strings, const
   vpc::setCursorShape(0x20, 0);
   for (int16_t b = first; b <= last && size_t(b) < table.size(); ++b) {
     const FieldDef& field = table[size_t(b)];
-    // A memo field is drawn by the text editor, which the memo field's own code calls.
-    if (field.type == 0 || effectiveType(field) == FieldType::Memo) continue;
+    if (field.type == 0) continue;
+    if (effectiveType(field) == FieldType::Memo) {
+      drawMemoField(b, field, strings[size_t(b)][0]);
+      continue;
+    }
     vpc::setCursor(vpc::activePage(), field.row - 1, field.leftCol - 1);
     console::printAtCursor(strings[size_t(b)][0], 255);
   }

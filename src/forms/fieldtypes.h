@@ -45,7 +45,8 @@ void packField(int16_t slot, FormStrings& strings, const FieldTable& table, int1
 // raised to at least 1; last 0 becomes lastFieldSlot. Both are written back.
 void unpackFields(int16_t& first, int16_t& last, FormStrings& strings, const FieldTable& table);
 // Draws the display texts of fields first..last over the attributes on screen, the text
-// cursor hidden. first is raised to at least 1; last 0 becomes slot 0's field count.
+// cursor hidden; a Memo field's text goes through the text editor, broken at its marks.
+// first is raised to at least 1; last 0 becomes slot 0's field count.
 void showFields(int16_t& first, int16_t& last, const FormStrings& strings, const FieldTable& table);
 
 // Rewrites text, keeping its length, with the value formatted for the field: free format

@@ -114,12 +114,14 @@ void startForm() {
   const int16_t last = lastFieldSlot(*ed.table);
   for (int16_t v = 1; v <= last; ++v) {
     const FieldDef& f = ed.field(v);
-    if (f.type == 0 || effectiveType(f) == FieldType::Memo) continue;
-    std::string& text = (*ed.strings)[size_t(v)][0];
-    text.resize(size_t(fieldWidth(f)), ' ');
-    putMaskCharacters(effectiveType(f), text);
-    int16_t ignored = 0;  // a value out of range keeps its old stored value here
-    packField(v, *ed.strings, *ed.table, ignored);
+    if (f.type == 0) continue;
+    if (effectiveType(f) != FieldType::Memo) {  // a memo's text is not in the record
+      std::string& text = (*ed.strings)[size_t(v)][0];
+      text.resize(size_t(fieldWidth(f)), ' ');
+      putMaskCharacters(effectiveType(f), text);
+      int16_t ignored = 0;  // a value out of range keeps its old stored value here
+      packField(v, *ed.strings, *ed.table, ignored);
+    }
     int16_t first = v, only = v;
     if (v > st.formStart && v <= ed.lastField) showFields(first, only, *ed.strings, *ed.table);
   }
@@ -139,6 +141,12 @@ void openCurrentField() {
   ed.modified = false;
   ed.replaceOnType = true;
   ed.pos = ed.previousPos = firstPosition();
+  memo.active = false;
+  if (ed.type == FieldType::Memo) {  // the editor takes the field's keys and its clicks
+    ed.clickColumn = 0;
+    openMemo();
+    return;
+  }
   if (ed.clickColumn != 0) {  // the click that chose this field also places the cursor
     ed.pos = int16_t(std::clamp(ed.clickColumn - f.leftCol + 1, 1, int(fieldWidth(f))));
     ed.replaceOnType = false;
@@ -179,6 +187,7 @@ void mouseClick() {
     if (row < f.row || row > bottomRow(f) || col < f.leftCol || col > f.rightCol ||
         ed.isProtected(t))
       continue;
+    if (t == ed.openField && ed.type == FieldType::Memo) return;  // the editor's own
     if (t == ed.openField) {
       // A Choice field opens its pick list (pickList) here, as with Enter.
       if (ed.inputClass == InputClass::TwoState) typeKey(' ');
@@ -226,12 +235,14 @@ bool leaveField() {
     showMessageBox("");
     ed.boxShown = false;
   }
+  const bool isMemo = ed.type == FieldType::Memo;
+  if (isMemo) storeMemo();
   if (!ed.modified) return true;
   ed.st->recordChanged = -1;
   int16_t outOfRange = 0;
   packField(ed.openField, *ed.strings, *ed.table, outOfRange);
   int16_t first = ed.openField, last = ed.openField;
-  showFields(first, last, *ed.strings, *ed.table);
+  if (!isMemo) showFields(first, last, *ed.strings, *ed.table);
   if (outOfRange != 0) {
     placeCursor();  // the box goes below the field
     showMessageBox(rangeMessage(ed.open(), ed.text()));
@@ -250,20 +261,29 @@ bool leaveField() {
 void poll() {
   ed.leaveRequest = false;
   ed.clicked = false;
-  placeCursor();
-  ed.st->keyCode = console::getKey();
-  readMouse();
+  const bool isMemo = ed.type == FieldType::Memo;
+  // A memo left by a key while the cursor stayed in it (Up on the first field) is taken
+  // up again by the editor: its text is never typed into as a plain field.
+  if (isMemo && !memo.active) openMemo();
+  if (isMemo) {
+    pollMemo();
+  } else {
+    placeCursor();
+    ed.st->keyCode = console::getKey();
+    readMouse();
+  }
   const int16_t before = ed.pos;
   if (ed.st->mouseClicks != 0) mouseClick();
-  if (ed.st->keyCode != 0) handleKey(ed.st->keyCode);
-  if ((ed.pos != before || ed.clicked) && ed.st->currentField == ed.openField) normaliseCursor();
+  if (ed.st->keyCode != 0 && !memo.active) handleKey(ed.st->keyCode);
+  if ((ed.pos != before || ed.clicked) && ed.st->currentField == ed.openField && !isMemo)
+    normaliseCursor();
   if ((ed.st->currentField != ed.openField || ed.leaveRequest) && !leaveField()) {
     placeCursor();
     return;
   }
   endRules();
   // Storing redrew the field with the cursor hidden; a cursor that stays is shown again.
-  if (ed.st->currentField == ed.openField && *ed.phase == 3) placeCursor();
+  if (ed.st->currentField == ed.openField && *ed.phase == 3 && !isMemo) placeCursor();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/textedit.h"
 #include "forms/fieldtypes.h"
 #include "forms/formedit.h"
 
@@ -41,6 +42,25 @@ struct Editor {
 
 extern Editor ed;
 
+// The text editor on the open Memo field. One editor record serves every memo field, so
+// a block captured in one can be pasted into another.
+struct MemoField {
+  bool active = false;
+  textedit::TextLines lines;
+  textedit::TextEditState st;
+  std::string pendingKey;
+  int16_t textPhase = 1;
+  int16_t deferredKey = 0;  // the key the editor read last, reported at the next poll
+  int16_t endingKey = 0;    // a key that ends memo editing, handled at the next poll
+  int16_t attr = 0;         // the field's colour as it was opened
+};
+
+extern MemoField memo;
+
+void openMemo();   // the editor set up on the open field, drawn at the next poll
+void pollMemo();   // one poll of the editor: keyCode, the mouse, a leave request
+void storeMemo();  // the editor's lines into the display text, marks after each
+
 // The first position typing goes to: 2 in a Phone field, else 1.
 int16_t firstPosition();
 void redrawOpenField();
@@ -55,3 +75,9 @@ void fieldAbove();
 void fieldBelow();
 
 }  // namespace formedit::detail
+
+namespace formedit {
+// A Memo field's text drawn in its rectangle through the text editor, leaving an editor
+// open on another field as it was; the field being edited is left as the editor shows it.
+void drawMemoField(int16_t slot, const FieldDef& field, const std::string& text);
+}  // namespace formedit
