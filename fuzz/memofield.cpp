@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/colours.h"
+#include "check.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/video.h"
@@ -20,14 +21,6 @@ namespace {
 
 using formedit::FieldDef;
 using formedit::FieldType;
-
-#define check(ok)                                                       \
-  do {                                                                  \
-    if (!(ok)) {                                                        \
-      std::fprintf(stderr, "broken: %s (line %d)\n", #ok, __LINE__);   \
-      std::abort();                                                     \
-    }                                                                   \
-  } while (0)
 
 FieldDef fieldAt(FieldType type, int top, int bottom, int left, int right, int16_t pos) {
   FieldDef f{};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "check.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "editor/textedit.h"
@@ -34,15 +35,6 @@ constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 const std::string kShiftedKeys[16] = {ext(77), ext(75), ext(80), ext(72), ext(81), ext(71),
                                       ext(79), ext(116), ext(82), ext(83), "x", "\x19",
                                       "\x1b", "6", ".", "0"};
-
-// Says which rule broke before aborting.
-#define check(ok)                                               \
-  do {                                                          \
-    if (!(ok)) {                                                \
-      std::fprintf(stderr, "broken: %s (line %d)\n", #ok, __LINE__); \
-      std::abort();                                             \
-    }                                                           \
-  } while (0)
 
 void checkState(const TextLines& text, size_t size, const TextEditState& st) {
   const int n = int(size) - 1;
