@@ -1,13 +1,171 @@
-// Main-menu item 2, " Add/Update Records": the record form "corv". Until the form editor
-// comes, the form only shows and F10 goes back to the menu.
+// Main-menu item 2, " Add/Update Records": contacts entered on the record form "corv".
+// F2 stores the form as a new record, or back over the record picked with F3 in the
+// update window; F10 goes back to the menu, dropping what the form holds.
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "app/formkeys.h"
 #include "app/formscreen.h"
+#include "app/keybar.h"
+#include "app/listfind.h"
+#include "app/recordlist.h"
 #include "app/screens.h"
+#include "app/state.h"
+#include "console/builtin_screens.h"
+#include "console/keyboard.h"
+#include "console/mouse.h"
+#include "console/timing.h"
+#include "forms/fieldtypes.h"
+#include "forms/formedit.h"
+#include "platform/vpc.h"
 
 namespace corvalin {
 
+namespace {
+
+constexpr int16_t kStoredTune = 5;
+constexpr int16_t kBlankedPauseTicks = 9;
+
+struct RecordForm {
+  explicit RecordForm(OpenForm opened) : form(std::move(opened)) {}
+  OpenForm form;
+  formedit::FormEditState st;
+  int16_t phase = 1;
+  RecordFile directory;
+  int64_t count = 0;     // whole records in corv.dir; a new one goes after them
+  int32_t updating = 0;  // the record picked with F3, written back by F2; 0 while adding
+  RowNotice notice;
+};
+
+// The form from its first field, drawn anew (and packed from its texts) by the next poll.
+void restartForm(RecordForm& f) {
+  f.st.formStart = 0;
+  f.st.currentField = 1;
+  f.st.insertMode = 0;
+  f.phase = 1;
+  pointAtFirstField(f.form);
+}
+
+// Every text blank at its length, the record buffer too.
+void blankForm(RecordForm& f) {
+  const int16_t last = formedit::lastFieldSlot(f.form.table);
+  for (int16_t v = 0; v <= last; ++v) {
+    std::string& text = f.form.strings[size_t(v)][0];
+    text.assign(text.size(), ' ');
+  }
+}
+
+void store(RecordForm& f) {
+  const bool adding = f.updating == 0;
+  // Record numbers are 16-bit: past the last one no list could reach a new record.
+  if (adding && f.count >= kMaxRecords) {
+    f.notice.show("Not stored: the directory holds 32,767 contacts, all it can. Delete some first.");
+    return;
+  }
+  std::memcpy(&currentRecord, formedit::recordBuffer(f.form.strings).data(), sizeof currentRecord);
+  const int32_t number = adding ? int32_t(f.count + 1) : f.updating;
+  std::string why;
+  if (!storeRecord(f.directory, number, &currentRecord, why)) {
+    f.notice.show("Not stored: " + why + ". The form keeps what was typed.");
+    return;
+  }
+  console::playTune(kStoredTune);  // only once the record is on the disk
+  if (adding) ++f.count;
+  f.updating = 0;
+  blankForm(f);
+  console::waitTicks(kBlankedPauseTicks);
+  restartForm(f);
+}
+
+// The update window until a record is chosen; false when F10 left it.
+bool chooseInList(const RecordList& list, int16_t& choice) {
+  vpc::setCursorShape(0x20, 0);
+  showBuiltInScreen(console::selectionScreen, formColourMode());
+  console::mouseSetPosition(304, 96);
+  int16_t firstShown = 1, code = 0;
+  ListFind find(true);
+  FreshPress press;  // an arrow held down moves the bar once
+  for (;;) {
+    MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find, formColourMode());
+    press.filter(mouse);
+    const int16_t place = console::keyBarHit(console::selectionKeys(), mouse);
+    if (place != 0) press.used();
+    if (code == console::kKeyF10 || place == console::kKeyF10) return false;
+    listScrollArrows(console::selectionKeys(), mouse);
+    if (code == console::kKeyEnter || code == console::kMenuDoubleClick) return true;
+  }
+}
+
+// The chosen record's values into the form, shown on its screen again.
+void loadIntoForm(RecordForm& f, int32_t number) {
+  readContact(f.directory, number, currentRecord);
+  f.updating = number;
+  formedit::recordBuffer(f.form.strings)
+      .assign(reinterpret_cast<const char*>(&currentRecord), sizeof currentRecord);
+  showFormScreen(f.form);
+  f.notice.forget();
+  int16_t first = 1, last = formedit::formHeader(f.form.table[0]).fieldCount;
+  formedit::unpackFields(first, last, f.form.strings, f.form.table);
+  formedit::showFields(first, last, f.form.strings, f.form.table);
+  restartForm(f);
+}
+
+// F3: a record to change picked in the update window. False when F10 left the window,
+// which leaves the whole screen.
+bool pickRecord(RecordForm& f) {
+  f.count = storedRecordCount(f.directory);
+  RecordList list;
+  buildRecordList(f.directory, list);
+  if (list.count == 0) {
+    // Nothing to pick: back to the form as it was, to be stored as the first record.
+    showNoDirectory();
+    showFormScreen(f.form);
+    f.notice.forget();
+    f.phase = 1;
+    return true;
+  }
+  sortRecordList(list);
+  int16_t choice = 1;
+  if (!chooseInList(list, choice)) return false;
+  loadIntoForm(f, list.numbers[size_t(choice - 1)]);
+  return true;
+}
+
+// F2, F3 or F10, typed or clicked on the key bar; false when the screen is left.
+bool act(RecordForm& f, int16_t key) {
+  switch (key) {
+    case console::kKeyF2: store(f); return true;
+    case console::kKeyF3: return pickRecord(f);
+    case console::kKeyF10: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 void addUpdateRecords() {
-  const OpenForm form = openForm("corv");
-  waitForMenuKey(form);
+  RecordForm f(openForm("corv"));
+  requireRecordLength(f.form, kContactRecordLength,
+                      "corv.FRM does not describe the 551-byte contacts of corv.dir");
+  f.directory = openRecordFile(kDirectoryFile, kContactRecordLength);
+  f.count = storedRecordCount(f.directory);
+  const console::KeyBar keys = formKeyBar("corv");
+  FreshPress press;  // a held button stores one record, not one a poll
+  for (bool open = true; open;) {
+    formedit::editForm(f.form.strings, f.form.table, f.st, screenColours, f.phase);
+    f.notice.clearOnKey(f.st.keyCode);
+    open = act(f, f.st.keyCode);
+    if (!open) break;
+    MouseSample mouse = MouseSample::now();
+    press.filter(mouse);
+    const int16_t place = console::keyBarHit(keys, mouse);
+    if (place != 0) press.used();
+    // The next poll shows the current field's help.
+    if (place == console::kKeyF1) console::stuffKeys(console::keyBytes(console::kKeyF1));
+    open = act(f, place);
+  }
+  closeRecordFile(f.directory);
   closeForm();
 }
 

@@ -14,11 +14,9 @@
 #include "app/state.h"
 #include "console/keyboard.h"
 #include "console/replacefile.h"
-#include "console/saveunder.h"
 #include "console/timing.h"
 #include "forms/fieldtypes.h"
 #include "forms/formedit.h"
-#include "platform/host.h"
 #include "platform/vpc_disk.h"
 
 namespace corvalin {
@@ -66,8 +64,7 @@ struct ConfigForm {
   OpenForm form;
   formedit::FormEditState st;
   int16_t phase = 1;
-  console::SavedBlock bottomRow{25, 1, 25, 80};
-  bool noticeShown = false;
+  RowNotice notice;
 };
 
 // The settings take effect only once they are in the file, so a failed write leaves
@@ -78,26 +75,16 @@ void store(ConfigForm& f) {
   correctCodes(c);
   std::string why;
   if (!writeConfigFile(c, why)) {
-    showBottomMessage("Not stored: " + why + ". The settings stay as they were.");
-    f.noticeShown = true;
+    f.notice.show("Not stored: " + why + ". The settings stay as they were.");
     return;
   }
   config = c;
   console::playTune(kStoredTune);
 }
 
-void clearNotice(ConfigForm& f) {
-  if (!f.noticeShown || f.st.keyCode == 0) return;
-  f.bottomRow.restore();
-  f.noticeShown = false;
-}
-
-// The record buffer is corv.cfg's record byte for byte; a form of another length would
-// mix the settings up.
 void loadSettings(ConfigForm& f) {
-  const formedit::FormHeader header = formedit::formHeader(f.form.table[0]);
-  if (header.recordLength != int16_t(sizeof(ConfigRecord)))
-    vpc::fatalExit("configur.FRM does not describe the 55-byte settings of corv.cfg");
+  requireRecordLength(f.form, sizeof(ConfigRecord),
+                      "configur.FRM does not describe the 55-byte settings of corv.cfg");
   formedit::recordBuffer(f.form.strings).assign(reinterpret_cast<const char*>(&config), sizeof config);
   int16_t first = 1, last = 0;
   formedit::unpackFields(first, last, f.form.strings, f.form.table);
@@ -112,7 +99,7 @@ void configurationScreen() {
   FreshPress press;
   for (;;) {
     formedit::editForm(f.form.strings, f.form.table, f.st, screenColours, f.phase);
-    clearNotice(f);
+    f.notice.clearOnKey(f.st.keyCode);
     if (f.st.keyCode == console::kKeyF2) store(f);
     if (f.st.keyCode == console::kKeyF10) break;
     MouseSample mouse = MouseSample::now();

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/formkeys.h"
-#include "app/keybar.h"
 #include "app/state.h"
 #include "console/datafiles.h"
-#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "forms/formfiles.h"
 #include "platform/host.h"
@@ -18,22 +15,19 @@ namespace corvalin {
 
 namespace {
 
-void showFormScreen(const std::string& formName) {
-  const std::string fileName = formName + ".KSL";
-  const std::string refused = fileName + " is not a Korba compatible library.";
+std::string refusedLibrary(const OpenForm& form) {
+  return form.name + ".KSL is not a Korba compatible library.";
+}
+
+void loadLibraryFile(OpenForm& form) {
   // One search for the whole screen: sizing and loading read the same file.
-  const console::DataFile file(fileName);
+  const console::DataFile file(form.name + ".KSL");
   std::string name = file.name();
   const int32_t words = std::min(scrndisp::librarySize(name), scrndisp::kLargestLibraryWords);
-  std::vector<uint16_t> library(size_t(std::max(words, 0)) + 1);
+  form.library.assign(size_t(std::max(words, 0)) + 1, 0);
   int16_t status = -1;
-  scrndisp::loadLibrary(name, library, status);
-  if (status != 0) vpc::fatalExit(refused);
-  std::string screenName = formName;
-  int16_t mode = 0;
-  scrndisp::showLibraryScreen(screenName, library, formColourMode(), mode, status);
-  // A screen that did not show must not leave the form over the main menu.
-  if (status != 0) vpc::fatalExit(refused);
+  scrndisp::loadLibrary(name, form.library, status);
+  if (status != 0) vpc::fatalExit(refusedLibrary(form));
 }
 
 void loadFormFile(OpenForm& form) {
@@ -51,29 +45,49 @@ void loadFormFile(OpenForm& form) {
 OpenForm openForm(const std::string& formName) {
   OpenForm form;
   form.name = formName;
-  showFormScreen(formName);
+  loadLibraryFile(form);
+  showFormScreen(form);
   loadFormFile(form);
-  // The cursor and the pointer go to the first field, where editing will begin.
-  const formedit::FieldDef& first = form.table[1];
-  vpc::setCursor(vpc::activePage(), first.row - 1, first.leftCol - 1);
-  console::mouseSetPosition(int16_t((first.leftCol - 1) * 8), int16_t((first.row - 1) * 8));
+  pointAtFirstField(form);
   return form;
 }
 
-void waitForMenuKey(const OpenForm& form) {
-  FreshPress press;
-  for (;;) {
-    const int16_t key = console::getKey();
-    MouseSample mouse = MouseSample::now();
-    press.filter(mouse);
-    if (key == console::kKeyF10 || console::keyBarHit(formKeyBar(form.name), mouse) == console::kKeyF10)
-      return;
-  }
+void showFormScreen(const OpenForm& form) {
+  // The form editor counts the presses since the driver was last asked: those made on
+  // the screen before (the double click that chose this one) are not for the form.
+  int16_t buttons = 0, presses = 0, x = 0, y = 0;
+  console::mousePresses(1, buttons, presses, x, y);
+  std::string screenName = form.name;
+  int16_t mode = 0, status = -1;
+  scrndisp::showLibraryScreen(screenName, form.library, formColourMode(), mode, status);
+  // A screen that did not show must not leave the form over the screen before it.
+  if (status != 0) vpc::fatalExit(refusedLibrary(form));
+}
+
+void pointAtFirstField(const OpenForm& form) {
+  const formedit::FieldDef& first = form.table[1];
+  vpc::setCursor(vpc::activePage(), first.row - 1, first.leftCol - 1);
+  console::mouseSetPosition(int16_t((first.leftCol - 1) * 8), int16_t((first.row - 1) * 8));
+}
+
+void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal) {
+  if (formedit::formHeader(form.table[0]).recordLength != int16_t(length)) vpc::fatalExit(refusal);
 }
 
 void closeForm() {
   if (vpc::textRows() != 25) scrndisp::setScreenRows(25);
   vpc::setCursorShape(0x20, 0);  // the form editor showed it; the menu has none
+}
+
+void RowNotice::show(const std::string& message) {
+  if (!saved_) saved_.emplace(int16_t(25), int16_t(1), int16_t(25), int16_t(80));
+  showBottomMessage(message);
+}
+
+void RowNotice::clearOnKey(int16_t keyCode) {
+  if (!saved_ || keyCode == 0) return;
+  saved_->restore();
+  saved_.reset();
 }
 
 }  // namespace corvalin

@@ -33,6 +33,13 @@ off_t recordOffset(const RecordFile& file, int32_t number) {
   return off_t(number - 1) * off_t(file.recordLength());
 }
 
+// Past 32,767 the 16-bit record numbers of the lists would wrap.
+void checkRecordNumber(const RecordFile& file, int32_t number) {
+  if (number < 1 || number > kMaxRecords)
+    vpc::fatalExit("Cannot write record " + std::to_string(number) + " of " + file.path() +
+                   ": records are numbered 1 to 32767");
+}
+
 }  // namespace
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
@@ -90,9 +97,23 @@ bool readRecord(const RecordFile& file, int32_t number, void* record) {
 }
 
 void writeRecord(const RecordFile& file, int32_t number, const void* record) {
-  if (number < 1) return;
+  checkRecordNumber(file, number);
   writeAll(file.fd(), static_cast<const char*>(record), file.recordLength(),
            recordOffset(file, number), file.path());
+}
+
+bool storeRecord(const RecordFile& file, int32_t number, const void* record, std::string& why) {
+  checkRecordNumber(file, number);
+  const off_t at = recordOffset(file, number);
+  struct stat st{};
+  const bool appending = ::fstat(file.fd(), &st) == 0 && st.st_size <= at;
+  if (vpc::diskWrite(file.fd(), record, file.recordLength(), at) >= 0 &&
+      vpc::diskDataSync(file.fd()) == 0)
+    return true;
+  why = console::fileFailureReason(errno);
+  // What the screen says was not stored must not be found there later.
+  if (appending) ::ftruncate(file.fd(), at);
+  return false;
 }
 
 bool readContact(const RecordFile& file, int32_t number, ContactRecord& record) {

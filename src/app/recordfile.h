@@ -53,7 +53,12 @@ int64_t storedRecordCount(const RecordFile& file);
 int32_t recordCount(const RecordFile& file);
 // 1-based. A record past the end reads as blanks (returns false).
 bool readRecord(const RecordFile& file, int32_t number, void* record);
+// A record number outside 1..kMaxRecords is a fault of the caller and ends the program.
 void writeRecord(const RecordFile& file, int32_t number, const void* record);
+// Writes the record and flushes it to the disk, so a record the user is told is stored
+// survives a crash. False, with `why` in plain words, when either fails; a number
+// outside 1..kMaxRecords ends the program as for writeRecord.
+bool storeRecord(const RecordFile& file, int32_t number, const void* record, std::string& why);
 
 // Typed shorthands.
 bool readContact(const RecordFile& file, int32_t number, ContactRecord& record);

@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/timing.h"
+#include "console/video.h"
 #include "platform/host.h"
 
 namespace corvalin {
@@ -64,16 +65,19 @@ void sortRecordList(RecordList& list) {
 }
 
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
-                           int16_t& code, ListFind& find) {
+                           int16_t& code, ListFind& find, int16_t attributeMap) {
   find.waitForInput();
   const MouseSample mouse = MouseSample::now();
+  const int16_t normal = console::mapAttribute(31, attributeMap);
+  const int16_t bar = console::mapAttribute(112, attributeMap);
   // barMenu writes the mouse place into these on a mouse return, so they are set afresh.
   int16_t topRow = 7, leftCol = 6;
-  console::barMenu(list.lines.data(), choice, firstShown, list.count, code, 31, 112, 13, 1, 0,
-                   topRow, leftCol);
+  console::barMenu(list.lines.data(), choice, firstShown, list.count, code, normal, bar, 13, 1,
+                   0, topRow, leftCol);
   // The window waits in find.waitForInput next, so a moved choice is shown now.
   if (find.take(list, code, choice, firstShown))
-    console::showBarMenu(list.lines.data(), choice, firstShown, list.count, 31, 112, 13, 1, 0, 7, 6);
+    console::showBarMenu(list.lines.data(), choice, firstShown, list.count, normal, bar, 13, 1, 0,
+                         7, 6);
   return mouse;
 }
 

@@ -36,9 +36,9 @@ class ListFind;
 
 // One turn of a list window (13 rows at row 7, column 6): samples the mouse, then lets
 // barMenu run until it hands back a code; the keys that find in the list (listfind.h)
-// are acted on here too.
+// are acted on here too. The lines are drawn through `attributeMap`, as screen images are.
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
-                           int16_t& code, ListFind& find);
+                           int16_t& code, ListFind& find, int16_t attributeMap = 0);
 // The scroll arrows of the window's key bar: a left press there feeds the cursor key to
 // the next barMenu call.
 void listScrollArrows(console::KeyBar keys, const MouseSample& mouse);

@@ -9,7 +9,7 @@ int runCorvalin(int argc, char** argv);
 
 // Main-menu item 1: the selection window, then the record viewing screen.
 void viewRecords();
-// Main-menu item 2: the record form (for now it shows; F10 goes back).
+// Main-menu item 2: the record form; F2 stores a new contact or the one picked with F3.
 void addUpdateRecords();
 // Main-menu item 3: the deletion window and the rebuild of corv.dir.
 void deleteRecords();

@@ -84,4 +84,9 @@ int diskSync(int fd) {
   return ::fsync(fd);
 }
 
+int diskDataSync(int fd) {
+  noteWork();
+  return ::fdatasync(fd);
+}
+
 }  // namespace vpc

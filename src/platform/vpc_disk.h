@@ -20,6 +20,8 @@ ssize_t diskRead(int fd, void* out, size_t size, off_t offset = -1);
 // end, for a file opened to append) when `offset` is negative.
 ssize_t diskWrite(int fd, const void* data, size_t size, off_t offset = -1);
 int diskSync(int fd);
+// The file's data (and the size that reaches it) to the disk, as fdatasync.
+int diskDataSync(int fd);
 
 // What a test makes the disk do, as a failing disk or another process would (the
 // headless host sets it; a new machine has none).

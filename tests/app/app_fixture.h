@@ -53,11 +53,14 @@ inline corvalin::ConfigRecord modemConfig(char port, const std::string& setup = 
   return c;
 }
 
+// The records as the whole of corv.dir (0600, as the program makes it), in one write: a
+// directory may hold more records than the program ever numbers.
 inline void writeDirectory(const std::vector<corvalin::ContactRecord>& records) {
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
-                                                    corvalin::kContactRecordLength);
-  for (size_t i = 0; i < records.size(); ++i) corvalin::writeContact(f, int32_t(i + 1), records[i]);
-  corvalin::closeRecordFile(f);
+  const int fd = ::open(corvalin::kDirectoryFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const size_t size = records.size() * sizeof(corvalin::ContactRecord);
+  EXPECT_EQ(::write(fd, records.data(), size), ssize_t(size));
+  ::close(fd);
 }
 
 inline std::vector<std::string> directoryNames() {

@@ -21,11 +21,12 @@ struct FormScreen {
   const char* title;
   int firstRow, firstCol;
   int f2Col, f10Col;  // a column inside each key's place on row 24
+  int idleCol;        // a column of row 24 outside every place
 };
 
 const FormScreen kScreens[] = {
-    {"corv", corvalin::addUpdateRecords, "Corvalin Add/Update Records", 5, 31, 20, 70},
-    {"configur", corvalin::configurationScreen, "Corvalin Configuration", 8, 38, 30, 65},
+    {"corv", corvalin::addUpdateRecords, "Corvalin Add/Update Records", 5, 31, 20, 70, 14},
+    {"configur", corvalin::configurationScreen, "Corvalin Configuration", 8, 38, 30, 65, 45},
 };
 
 class FormScreens : public AppTest, public ::testing::WithParamInterface<FormScreen> {
@@ -61,7 +62,7 @@ TEST_P(FormScreens, ShowsUntilF10) {
     EXPECT_EQ(row, s.firstRow);
     EXPECT_EQ(col, s.firstCol);
   });
-  headless::extended(console::kScanF2);  // the record form: nothing yet
+  headless::extended(console::kScanF2);  // stores; the screen stays
   headless::extended(console::kScanF10);
   s.run();
   EXPECT_EQ(headless::stepsLeft(), 0u);
@@ -69,14 +70,14 @@ TEST_P(FormScreens, ShowsUntilF10) {
 
 TEST_P(FormScreens, AClickOnTheF10PlaceGoesBack) {
   const FormScreen& s = GetParam();
-  // A button still held as the screen opens and dragged onto the place, and other
-  // places, do nothing.
+  // A button still held as the screen opens and dragged onto the place does nothing;
+  // other places do not leave.
   headless::mousePress(1, 30, 12);
   headless::deliver();
   headless::mouseMove(s.f10Col, 24);
   headless::mouseRelease(1, s.f10Col, 24);
   click(s.f2Col, 24);
-  click(s.f10Col - 20, 24);
+  click(s.idleCol, 24);
   bool stillShown = false;
   headless::call([&] { stillShown = rowHas(2, s.title); });
   click(s.f10Col, 24);
