@@ -7,13 +7,12 @@
 
 #include "app/formkeys.h"
 #include "app/formscreen.h"
-#include "app/keybar.h"
 #include "app/listfind.h"
 #include "app/recordlist.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"
-#include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "forms/fieldtypes.h"
@@ -83,6 +82,10 @@ bool chooseInList(const RecordList& list, int16_t& choice) {
   vpc::setCursorShape(0x20, 0);
   showBuiltInScreen(console::selectionScreen, formColourMode());
   console::mouseSetPosition(304, 96);
+  // The click on F3-Update may still be held: the list would take it, at the place the
+  // pointer was just put, for a press on a line.
+  while (MouseSample::now().buttons != 0) {
+  }
   int16_t firstShown = 1, code = 0;
   ListFind find(true);
   FreshPress press;  // an arrow held down moves the bar once
@@ -132,16 +135,6 @@ bool pickRecord(RecordForm& f) {
   return true;
 }
 
-// F2, F3 or F10, typed or clicked on the key bar; false when the screen is left.
-bool act(RecordForm& f, int16_t key) {
-  switch (key) {
-    case console::kKeyF2: store(f); return true;
-    case console::kKeyF3: return pickRecord(f);
-    case console::kKeyF10: return false;
-    default: return true;
-  }
-}
-
 }  // namespace
 
 void addUpdateRecords() {
@@ -155,15 +148,10 @@ void addUpdateRecords() {
   for (bool open = true; open;) {
     formedit::editForm(f.form.strings, f.form.table, f.st, screenColours, f.phase);
     f.notice.clearOnKey(f.st.keyCode);
-    open = act(f, f.st.keyCode);
-    if (!open) break;
-    MouseSample mouse = MouseSample::now();
-    press.filter(mouse);
-    const int16_t place = console::keyBarHit(keys, mouse);
-    if (place != 0) press.used();
-    // The next poll shows the current field's help.
-    if (place == console::kKeyF1) console::stuffKeys(console::keyBytes(console::kKeyF1));
-    open = act(f, place);
+    if (f.st.keyCode == console::kKeyF2) store(f);
+    if (f.st.keyCode == console::kKeyF3) open = pickRecord(f);
+    if (f.st.keyCode == console::kKeyF10) open = false;
+    if (open) keyBarPress(keys, press);
   }
   closeRecordFile(f.directory);
   closeForm();

@@ -9,10 +9,9 @@
 
 #include "app/formkeys.h"
 #include "app/formscreen.h"
-#include "app/keybar.h"
 #include "app/screens.h"
 #include "app/state.h"
-#include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/replacefile.h"
 #include "console/timing.h"
 #include "forms/fieldtypes.h"
@@ -102,14 +101,7 @@ void configurationScreen() {
     f.notice.clearOnKey(f.st.keyCode);
     if (f.st.keyCode == console::kKeyF2) store(f);
     if (f.st.keyCode == console::kKeyF10) break;
-    MouseSample mouse = MouseSample::now();
-    press.filter(mouse);
-    const int16_t place = console::keyBarHit(keys, mouse);
-    if (place != 0) press.used();
-    if (place == console::kKeyF2) store(f);
-    if (place == console::kKeyF10) break;
-    // The next poll shows the current field's help.
-    if (place == console::kKeyF1) console::stuffKeys(console::keyBytes(console::kKeyF1));
+    keyBarPress(keys, press);
   }
   closeForm();
 }

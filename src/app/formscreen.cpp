@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "console/datafiles.h"
+#include "console/keyboard.h"
 #include "console/mouse.h"
 #include "forms/formfiles.h"
 #include "platform/host.h"
@@ -14,6 +15,12 @@
 namespace corvalin {
 
 namespace {
+
+// The form editor counts the left presses since the driver was last asked.
+void forgetPresses() {
+  int16_t buttons = 0, presses = 0, x = 0, y = 0;
+  console::mousePresses(1, buttons, presses, x, y);
+}
 
 std::string refusedLibrary(const OpenForm& form) {
   return form.name + ".KSL is not a Korba compatible library.";
@@ -53,10 +60,9 @@ OpenForm openForm(const std::string& formName) {
 }
 
 void showFormScreen(const OpenForm& form) {
-  // The form editor counts the presses since the driver was last asked: those made on
-  // the screen before (the double click that chose this one) are not for the form.
-  int16_t buttons = 0, presses = 0, x = 0, y = 0;
-  console::mousePresses(1, buttons, presses, x, y);
+  // Those made on the screen before (the double click that chose this one) are not for
+  // the form.
+  forgetPresses();
   std::string screenName = form.name;
   int16_t mode = 0, status = -1;
   scrndisp::showLibraryScreen(screenName, form.library, formColourMode(), mode, status);
@@ -72,6 +78,18 @@ void pointAtFirstField(const OpenForm& form) {
 
 void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal) {
   if (formedit::formHeader(form.table[0]).recordLength != int16_t(length)) vpc::fatalExit(refusal);
+}
+
+void keyBarPress(console::KeyBar keys, FreshPress& press) {
+  MouseSample mouse = MouseSample::now();
+  press.filter(mouse);
+  const int16_t place = console::keyBarHit(keys, mouse);
+  if (place == 0) return;
+  press.used();
+  console::stuffKeys(console::keyBytes(place));
+  // The editor must not also take the press for a click beside the fields: that leaves
+  // the field and takes down the help F1 brings.
+  forgetPresses();
 }
 
 void closeForm() {

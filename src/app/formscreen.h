@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/keybar.h"
+#include "console/builtin_screens.h"
 #include "console/saveunder.h"
 #include "forms/formmodel.h"
 
@@ -32,6 +34,11 @@ void pointAtFirstField(const OpenForm& form);
 // The record buffer is a stored record byte for byte: a form of another length would
 // mix its fields up, so it ends the program with `refusal`.
 void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal);
+
+// A fresh left press on a place of the form's key bar types the place's key: the next
+// editForm poll stores the field under the cursor (typed an instant before the press)
+// and hands the key back, as for the key itself.
+void keyBarPress(console::KeyBar keys, FreshPress& press);
 
 // Back to 25 rows when the form's screen switched to more, the text cursor hidden.
 void closeForm();
