@@ -103,9 +103,24 @@ TEST_F(RecordForm, FieldsAreStoredAsTheRecordHoldsThem) {
   }
 }
 
+// Every field of a picked record goes through the form and back unchanged.
+ContactRecord fullRecord(const std::string& company) {
+  ContactRecord r = contact("Bob", company, "2125550000", 'Y', "9,,5551234");
+  corvalin::setField(r.address, "12 Main St");
+  corvalin::setField(r.city, "Springfield");
+  corvalin::setField(r.state, "IL");
+  corvalin::setField(r.zip, "627011234");
+  corvalin::setField(r.remarks[0], "first remark");
+  corvalin::setField(r.remarks[6], "last remark");
+  return r;
+}
+
 TEST_F(RecordForm, AnUpdateKeepsItsNumberAndEveryOtherRecord) {
-  writeDirectory({contact("Carl"), contact("Ann"), contact("Bob", "", "2125550000")});
+  writeDirectory({contact("Carl"), contact("Ann", "", "5551234567", 'N', "12"), fullRecord("")});
   const std::string before = fileText(corvalin::kDirectoryFile);
+  headless::extended(console::kScanF3);
+  headless::key(console::kKeyEnter);  // Ann, record 2, stored back as it stands
+  store();
   headless::extended(console::kScanF3);
   headless::extended(console::kScanDown);
   headless::extended(console::kScanDown);
@@ -118,6 +133,7 @@ TEST_F(RecordForm, AnUpdateKeepsItsNumberAndEveryOtherRecord) {
     EXPECT_TRUE(rowHas(2, "Corvalin Add/Update Records"));
     EXPECT_EQ(headless::textAt(5, 31, 4), "Bob ");
     EXPECT_EQ(headless::textAt(10, 31, 14), "(212) 555-0000");
+    EXPECT_EQ(headless::textAt(21, 15, 11), "last remark");
     cursorAtFirstField();
   });
   tab(1);
@@ -130,9 +146,10 @@ TEST_F(RecordForm, AnUpdateKeepsItsNumberAndEveryOtherRecord) {
   const std::string file = fileText(corvalin::kDirectoryFile);
   ASSERT_EQ(file.size(), 4 * kRecord);
   EXPECT_EQ(file.substr(0, 2 * kRecord), before.substr(0, 2 * kRecord));
-  ContactRecord bob = contact("Bob", "Acme", "2125550000");
+  const ContactRecord bob = fullRecord("Acme");
   EXPECT_EQ(record(file, 3), std::string(reinterpret_cast<const char*>(&bob), kRecord));
   EXPECT_EQ(nameOf(record(file, 4)), "New") << "after the update, F2 adds again";
+  EXPECT_EQ(headless::tunes().size(), 3u);
 }
 
 TEST_F(RecordForm, F10InTheUpdateWindowGoesBackToTheMenu) {

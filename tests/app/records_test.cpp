@@ -117,6 +117,22 @@ TEST_F(RecordFiles, ContactRoundTripByteForByte) {
   EXPECT_EQ(bytes[551 + 134], 'N');
 }
 
+// Record numbers are 16-bit: a write outside them is a fault said aloud, not skipped.
+TEST_F(RecordFiles, WritesOutsideTheRecordNumbersEndTheProgram) {
+  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
+  const ContactRecord r = apptest::contact("Ann");
+  std::string why;
+  for (int32_t number : {0, -1, kMaxRecords + 1}) {
+    SCOPED_TRACE(number);
+    EXPECT_THROW(writeContact(f, number, r), headless::FatalExit);
+    EXPECT_THROW(storeRecord(f, number, &r, why), headless::FatalExit);
+  }
+  EXPECT_EQ(storedRecordCount(f), 0);
+  EXPECT_TRUE(storeRecord(f, 2, &r, why)) << why;
+  EXPECT_EQ(fileText(kDirectoryFile).substr(kContactRecordLength, 3), "Ann");
+  closeRecordFile(f);
+}
+
 TEST_F(RecordFiles, PartialTrailingRecordIsIgnored) {
   std::ofstream(kDirectoryFile, std::ios::binary) << std::string(1101, 'x');
   RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);

@@ -244,6 +244,45 @@ TEST_F(Visit, FormScreensShowAndGoBack) {
   EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
 }
 
+// A contact typed on the record form and stored with F2 is in the list at once, and
+// its number goes to the modem.
+TEST_F(Visit, AddAContactFindItAndDialIt) {
+  ASSERT_TRUE(shows("Press Any Key")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Enter"});  // Add/Update Records
+  ASSERT_TRUE(shows("F2-Store The Record")) << screen();
+  keys({"-l", "Grace Hopper"});
+  ASSERT_TRUE(shows("Grace Hopper")) << screen();
+  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // to Phone
+  keys({"-l", "2125550000"});
+  ASSERT_TRUE(shows("(212) 555-0000")) << screen();
+  keys({"-l", "y"});  // the full Phone field went on to LD
+  ASSERT_TRUE(shows("LD(Y/N):[Y]")) << screen();
+  keys({"F2"});
+  ASSERT_TRUE(waitFor([&] { return fs::file_size(dir / "corv.dir") == 2 * sizeof(corvalin::ContactRecord); }))
+      << screen();
+  EXPECT_TRUE(waitFor([&] { return screen().find("Grace Hopper") == std::string::npos; }))
+      << "the form is empty again\n" << screen();
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Enter"});  // View Records
+  ASSERT_TRUE(shows("Grace Hopper")) << screen();
+  keys({"Down", "Enter"});  // after Ada Lovelace
+  ASSERT_TRUE(shows("Corvalin Record Viewing")) << screen();
+  EXPECT_TRUE(shows("(212) 555-0000")) << screen();
+  keys({"F2"});
+  EXPECT_TRUE(waitFor([&] {
+    return modemOutput().find("ATDT12125550000    \r\n") != std::string::npos;
+  })) << modemOutput();
+  ASSERT_TRUE(shows("F3-Log Call")) << screen();
+  keys({"F10"});
+  ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();
+  keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "stty.after"); })) << screen();
+  EXPECT_EQ(fileText(dir / "exit.code"), "0\n");
+}
+
 // The settings typed on the configuration form and stored with F2 rule the very next
 // screen: with the modem port changed to N, the viewing screen logs a call with F3 and
 // nothing goes to the modem.
