@@ -3,16 +3,15 @@
 // The virtual clock leaves the 9-tick pause before the blank form out; the flush's wait
 // for the disk is no CPU time.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <climits>
 #include <ctime>
-#include <filesystem>
 
 #include "app/screens.h"
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,19 +21,7 @@ double cpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct TempFolder {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir;
-  TempFolder() {
-    char tmpl[] = "/tmp/corvalin-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
+using benchsupport::TempFolder;
 
 void BM_StoreToEmptyForm(benchmark::State& state) {
   TempFolder folder;

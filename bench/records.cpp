@@ -16,6 +16,7 @@
 #include "console/builtin_screens.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -36,19 +37,7 @@ void writeDirectory(int count) {
   corvalin::closeRecordFile(f);
 }
 
-struct TempFolder {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir;
-  TempFolder() {
-    char tmpl[] = "/tmp/corvalin-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
+using benchsupport::TempFolder;
 
 void BM_BuildAndSort(benchmark::State& state) {
   TempFolder folder;

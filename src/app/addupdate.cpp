@@ -26,15 +26,11 @@ namespace {
 constexpr int16_t kStoredTune = 5;
 constexpr int16_t kBlankedPauseTicks = 9;
 
-struct RecordForm {
-  explicit RecordForm(OpenForm opened) : form(std::move(opened)) {}
-  OpenForm form;
-  formedit::FormEditState st;
-  int16_t phase = 1;
+struct RecordForm : FormSession {
+  using FormSession::FormSession;
   RecordFile directory;
   int64_t count = 0;     // whole records in corv.dir; a new one goes after them
   int32_t updating = 0;  // the record picked with F3, written back by F2; 0 while adding
-  RowNotice notice;
 };
 
 // The form from its first field, drawn anew (and packed from its texts) by the next poll.
@@ -146,8 +142,7 @@ void addUpdateRecords() {
   const console::KeyBar keys = formKeyBar("corv");
   FreshPress press;  // a held button stores one record, not one a poll
   for (bool open = true; open;) {
-    formedit::editForm(f.form.strings, f.form.table, f.st, screenColours, f.phase);
-    f.notice.clearOnKey(f.st.keyCode);
+    f.edit();
     if (f.st.keyCode == console::kKeyF2) store(f);
     if (f.st.keyCode == console::kKeyF3) open = pickRecord(f);
     if (f.st.keyCode == console::kKeyF10) open = false;

@@ -58,17 +58,9 @@ bool writeConfigFile(const ConfigRecord& c, std::string& why) {
   return console::replaceFile(kConfigFile, bytes, why);
 }
 
-struct ConfigForm {
-  explicit ConfigForm(OpenForm opened) : form(std::move(opened)) {}
-  OpenForm form;
-  formedit::FormEditState st;
-  int16_t phase = 1;
-  RowNotice notice;
-};
-
 // The settings take effect only once they are in the file, so a failed write leaves
 // both the file and the running program as they were.
-void store(ConfigForm& f) {
+void store(FormSession& f) {
   ConfigRecord c;
   std::memcpy(&c, formedit::recordBuffer(f.form.strings).data(), sizeof c);
   correctCodes(c);
@@ -81,7 +73,7 @@ void store(ConfigForm& f) {
   console::playTune(kStoredTune);
 }
 
-void loadSettings(ConfigForm& f) {
+void loadSettings(FormSession& f) {
   requireRecordLength(f.form, sizeof(ConfigRecord),
                       "configur.FRM does not describe the 55-byte settings of corv.cfg");
   formedit::recordBuffer(f.form.strings).assign(reinterpret_cast<const char*>(&config), sizeof config);
@@ -92,13 +84,12 @@ void loadSettings(ConfigForm& f) {
 }  // namespace
 
 void configurationScreen() {
-  ConfigForm f(openForm("configur"));
+  FormSession f(openForm("configur"));
   loadSettings(f);
   const console::KeyBar keys = formKeyBar("configur");
   FreshPress press;
   for (;;) {
-    formedit::editForm(f.form.strings, f.form.table, f.st, screenColours, f.phase);
-    f.notice.clearOnKey(f.st.keyCode);
+    f.edit();
     if (f.st.keyCode == console::kKeyF2) store(f);
     if (f.st.keyCode == console::kKeyF10) break;
     keyBarPress(keys, press);

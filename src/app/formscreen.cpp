@@ -80,6 +80,11 @@ void requireRecordLength(const OpenForm& form, size_t length, const std::string&
   if (formedit::formHeader(form.table[0]).recordLength != int16_t(length)) vpc::fatalExit(refusal);
 }
 
+void FormSession::edit() {
+  formedit::editForm(form.strings, form.table, st, screenColours, phase);
+  notice.clearOnKey(st.keyCode);
+}
+
 void keyBarPress(console::KeyBar keys, FreshPress& press) {
   MouseSample mouse = MouseSample::now();
   press.filter(mouse);

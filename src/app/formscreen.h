@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/keybar.h"
 #include "console/builtin_screens.h"
 #include "console/saveunder.h"
+#include "forms/formedit.h"
 #include "forms/formmodel.h"
 
 namespace corvalin {
@@ -35,14 +37,6 @@ void pointAtFirstField(const OpenForm& form);
 // mix its fields up, so it ends the program with `refusal`.
 void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal);
 
-// A fresh left press on a place of the form's key bar types the place's key: the next
-// editForm poll stores the field under the cursor (typed an instant before the press)
-// and hands the key back, as for the key itself.
-void keyBarPress(console::KeyBar keys, FreshPress& press);
-
-// Back to 25 rows when the form's screen switched to more, the text cursor hidden.
-void closeForm();
-
 // A message across row 25 of a form until the next key, the row then put back.
 class RowNotice {
  public:
@@ -55,5 +49,25 @@ class RowNotice {
  private:
   std::optional<console::SavedBlock> saved_;
 };
+
+// What a form screen keeps while it runs.
+struct FormSession {
+  explicit FormSession(OpenForm opened) : form(std::move(opened)) {}
+  OpenForm form;
+  formedit::FormEditState st;
+  int16_t phase = 1;  // the editor's editPhase: 1 draws the form anew
+  RowNotice notice;
+
+  // One poll of the form editor; a key takes the notice down.
+  void edit();
+};
+
+// A fresh left press on a place of the form's key bar types the place's key: the next
+// editForm poll stores the field under the cursor (typed an instant before the press)
+// and hands the key back, as for the key itself.
+void keyBarPress(console::KeyBar keys, FreshPress& press);
+
+// Back to 25 rows when the form's screen switched to more, the text cursor hidden.
+void closeForm();
 
 }  // namespace corvalin
