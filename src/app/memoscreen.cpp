@@ -117,7 +117,9 @@ SaveResult saveDialogue(const Memo& memo) {
     console::savePathBox(0);
     std::string field(kNameWidth, ' ');
     int16_t length = 0, mode = 0;
-    console::editLine(field, length, mode, 0, 1, 0x70, 0x0F, 12, 20);
+    // The name is kept as typed: file names here tell capitals apart, so capitals would
+    // put a memo beside the one meant, and no typed folder like /home/ann would be found.
+    console::editLine(field, length, mode, 0, 0, 0x70, 0x0F, 12, 20);
     const std::string name = trimmed(field);
     if (console::validFileName(name) && !ownFile(name)) {
       std::string why;

@@ -60,14 +60,16 @@ TEST_F(Memo, WithoutHeadingStartsEmptyAndSavesWhatWasTyped) {
   typeText("Called about the engine.");
   headless::key(console::kKeyEnter);  // overwrite mode: no split, the next line
   headless::key(console::kKeyEnter);
+  std::filesystem::create_directory("notes");
   saveAs("memo.txt");
-  saveAs("second.txt");  // the memo stays open after a save
+  saveAs("notes/Second.txt");  // the memo stays open after a save
   leave();
   run();
-  EXPECT_EQ(fileText("MEMO.TXT"), "Called about the engine.\r\n") << "names are typed in capitals";
-  EXPECT_EQ(fileText("SECOND.TXT"), fileText("MEMO.TXT"));
+  EXPECT_EQ(fileText("memo.txt"), "Called about the engine.\r\n") << "the name as typed";
+  EXPECT_EQ(fileText("notes/Second.txt"), fileText("memo.txt"));
+  EXPECT_FALSE(std::filesystem::exists("MEMO.TXT"));
   struct stat st {};
-  ASSERT_EQ(::stat("MEMO.TXT", &st), 0);
+  ASSERT_EQ(::stat("memo.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 

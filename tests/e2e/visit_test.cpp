@@ -189,8 +189,8 @@ TEST_F(Visit, LogCallWriteMemoAndSaveIt) {
   ASSERT_TRUE(shows("Enter PATH/FILENAME to save to:")) << screen();
   keys({"-l", "call.txt"});
   keys({"Enter"});
-  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "CALL.TXT"); })) << screen();
-  EXPECT_EQ(fileText(dir / "CALL.TXT"),
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "call.txt"); })) << screen();
+  EXPECT_EQ(fileText(dir / "call.txt"),
             "Asked about the engine plans; she will\r\ncall back on Friday with the notes.\r\n");
   keys({"Escape"});
   ASSERT_TRUE(shows("Memo Exit")) << screen();
