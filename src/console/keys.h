@@ -87,4 +87,10 @@ inline std::string keyBytes(int16_t code) {
   return std::string{'\0', char(uint8_t(-code))};
 }
 
+// The key code of a key text, as keyBytes writes it: 0 for an empty text.
+inline int16_t keyCodeOf(const std::string& text) {
+  if (text.empty()) return 0;
+  return text.size() == 2 ? int16_t(-uint8_t(text[1])) : int16_t(uint8_t(text[0]));
+}
+
 }  // namespace console

@@ -6,6 +6,7 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "console/video.h"
+#include "forms/formcalc.h"
 #include "forms/formedit_internal.h"
 #include "forms/messagebox.h"
 #include "platform/vpc.h"
@@ -18,7 +19,10 @@ Editor ed;
 
 namespace {
 
-const vpc::ResetHook forgetForm([] { ed = Editor{}; });
+const vpc::ResetHook forgetForm([] {
+  ed = Editor{};
+  choiceLists.clear();
+});
 
 constexpr int16_t kBeepTune = 4;
 constexpr uint8_t kMonoController = 0xB4;
@@ -126,6 +130,7 @@ void startForm() {
 }
 
 void openCurrentField() {
+  closeChoiceList();
   if (ed.st->currentField > ed.openField) skipForward();
   else skipBackward();
   if (*ed.phase == 1) return;
@@ -180,8 +185,8 @@ void mouseClick() {
         ed.isProtected(t))
       continue;
     if (t == ed.openField) {
-      // A Choice field opens its pick list (pickList) here, as with Enter.
-      if (ed.inputClass == InputClass::TwoState) typeKey(' ');
+      if (ed.inputClass == InputClass::Choice) openChoiceList(0);
+      else if (ed.inputClass == InputClass::TwoState) typeKey(' ');
       else if (ed.inputClass != InputClass::Choice) ed.pos = int16_t(col - f.leftCol + 1);
       ed.clicked = true;
       ed.replaceOnType = false;
@@ -243,16 +248,20 @@ bool leaveField() {
     ed.replaceOnType = true;
     return false;
   }
-  // Here recalcDependents recomputes the fields whose formulas use this one.
+  recalcDependents(ed.st->formStart, ed.openField, *ed.strings, *ed.table);
   return true;
 }
 
 void poll() {
   ed.leaveRequest = false;
   ed.clicked = false;
-  placeCursor();
-  ed.st->keyCode = console::getKey();
-  readMouse();
+  if (ed.listPending) {
+    pollChoiceList();
+  } else {
+    placeCursor();
+    ed.st->keyCode = console::getKey();
+    readMouse();
+  }
   const int16_t before = ed.pos;
   if (ed.st->mouseClicks != 0) mouseClick();
   if (ed.st->keyCode != 0) handleKey(ed.st->keyCode);
@@ -262,8 +271,9 @@ void poll() {
     return;
   }
   endRules();
-  // Storing redrew the field with the cursor hidden; a cursor that stays is shown again.
-  if (ed.st->currentField == ed.openField && *ed.phase == 3) placeCursor();
+  // Storing redrew the field with the cursor hidden; a cursor that stays is shown again
+  // (a shown pick list keeps it on its bar).
+  if (ed.st->currentField == ed.openField && *ed.phase == 3 && !ed.listPending) placeCursor();
 }
 
 }  // namespace
@@ -289,7 +299,7 @@ void setCursorShape() {
 using detail::ed;
 
 void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
-              const console::ScreenColours& /*colours: for the pick list*/, int16_t& editPhase) {
+              const console::ScreenColours& colours, int16_t& editPhase) {
   state.keyCode = 0;
   state.mouseClicks = 0;
   if (table.size() < 2) return;
@@ -298,6 +308,7 @@ void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
   ed.table = &table;
   ed.st = &state;
   ed.phase = &editPhase;
+  ed.colours = &colours;
   ed.cursorHeight = vpc::biosByte(0x63) == detail::kMonoController ? 12 : 7;
   const int16_t top = int16_t(table.size() - 1);
   state.formStart = std::clamp<int16_t>(state.formStart, 0, int16_t(top - 1));
