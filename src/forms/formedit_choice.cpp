@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "console/mouse.h"
 #include "console/numbers.h"
 #include "forms/formedit_internal.h"
 #include "forms/vertmenu.h"
@@ -57,6 +58,16 @@ void putBack(int16_t key) {
   console::stuffKeys(keys);
 }
 
+// Whether a left press waits that the list left alone (it takes those on itself).
+bool pressOutsideList() {
+  std::vector<uint8_t> state;
+  console::mouseSaveState(state);
+  int16_t status = 0, count = 0, x = 0, y = 0;
+  console::mousePresses(1, status, count, x, y);
+  console::mouseRestoreState(state);
+  return count > 0;
+}
+
 void callList(int16_t& phase, std::string& keyText) {
   vertmenu::pickList(ed.listItems, ed.listChosen, ed.open().storedLength, 0, keyText, phase,
                      *ed.colours);
@@ -92,6 +103,9 @@ void pollChoiceList() {
   std::string keyText;
   callList(ed.listPhase, keyText);
   ed.st->keyCode = console::keyCodeOf(keyText);
+  // A press beside the list closes it as Esc does; the press itself is left for the next
+  // poll, which acts on it as on any click (another field, or a place the caller knows).
+  if (keyText.empty() && pressOutsideList()) closeChoiceList();
 }
 
 bool choiceListKey(int16_t key) {

@@ -117,6 +117,21 @@ TEST_F(ChoiceField, ACommandKeyTakesTheListDownAndReachesTheCaller) {
   EXPECT_EQ(st.currentField, 3);
 }
 
+TEST_F(ChoiceField, AClickBesideTheListClosesItAndActsOnce) {
+  begin(2);
+  key(kKeyEnter);
+  poll();
+  click(kLeft + 1, kRow + 1);  // on field 3, which the list does not cover
+  EXPECT_FALSE(listShown());
+  EXPECT_EQ(st.currentField, 2) << "the list closed, nothing chosen";
+  poll();
+  EXPECT_EQ(st.currentField, 3) << "then the click acts";
+  poll();
+  EXPECT_EQ(cursor(), std::make_pair(kRow + 1, kLeft + 1));
+  click(60, 20);
+  EXPECT_EQ(st.mouseClicks, 1) << "a later click outside the fields is reported";
+}
+
 TEST_F(ChoiceField, WithoutAListTheFieldIsSteppedOver) {
   for (const auto& lists : {formedit::ChoiceLists{}, formedit::ChoiceLists{{"3", "Red"}, {"2"}}}) {
     formedit::choiceLists = lists;
