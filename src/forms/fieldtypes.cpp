@@ -14,17 +14,16 @@
 
 namespace formedit {
 
-namespace {
-
 // ---- The record buffer: binary values and NULs, never a C string ----------------------
 
-// The field's stored bytes, blank where the buffer is shorter than the field's place.
 std::string storedBytes(const std::string& buffer, const FieldDef& field, size_t count) {
   std::string out(count, ' ');
   const size_t from = size_t(std::max<int16_t>(field.bufferPos, 1)) - 1;
   for (size_t i = 0; i < count && from + i < buffer.size(); ++i) out[i] = buffer[from + i];
   return out;
 }
+
+namespace {
 
 void storeBytes(std::string& buffer, const FieldDef& field, const void* bytes, size_t count) {
   const size_t from = size_t(std::max<int16_t>(field.bufferPos, 1)) - 1;
@@ -115,7 +114,7 @@ double storableValue(FieldType type, double value) {
   }
 }
 
-void storeNumber(std::string& buffer, const FieldDef& field, FieldType type, double value) {
+void storeAs(std::string& buffer, const FieldDef& field, FieldType type, double value) {
   switch (type) {
     case FieldType::Integer: storeValue(buffer, field, int16_t(value)); break;
     case FieldType::LongInteger: storeValue(buffer, field, int32_t(value)); break;
@@ -176,7 +175,7 @@ void packNumber(const FieldDef& field, FieldType type, std::string& text, std::s
   // The field shows what is stored (-3.2 in an Integer field becomes -4), not the typing.
   const double kept = storableValue(type, value);
   formatFieldNumber(kept, field, text);
-  storeNumber(buffer, field, type, kept);
+  storeAs(buffer, field, type, kept);
 }
 
 // ---- Dates ------------------------------------------------------------------------------
@@ -305,6 +304,28 @@ char filterKey(InputClass cls, int16_t key, const std::string& text, int pos,
     case InputClass::Choice: return 0;
   }
   return 0;
+}
+
+bool storedNumber(const std::string& buffer, const FieldDef& field, double& value) {
+  const FieldType type = effectiveType(field);
+  value = 0;
+  if (isDateType(type)) {
+    const auto day = storedValue<int16_t>(buffer, field);
+    if (isEmptyDay(day)) return false;
+    value = day;
+    return true;
+  }
+  if (numericType(type) && readNumber(buffer, field, type, value)) return true;
+  value = 0;
+  return false;
+}
+
+bool storeNumber(std::string& buffer, const FieldDef& field, double value) {
+  FieldType type = effectiveType(field);
+  if (isDateType(type)) type = FieldType::Integer;  // a day number in two bytes
+  if (!numericType(type) || !fitsStoredType(type, value)) return false;
+  storeAs(buffer, field, type, storableValue(type, value));
+  return true;
 }
 
 void packField(int16_t slot, FormStrings& strings, const FieldTable& table, int16_t& outOfRange) {

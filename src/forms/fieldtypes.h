@@ -49,6 +49,16 @@ void unpackFields(int16_t& first, int16_t& last, FormStrings& strings, const Fie
 // first is raised to at least 1; last 0 becomes slot 0's field count.
 void showFields(int16_t& first, int16_t& last, const FormStrings& strings, const FieldTable& table);
 
+// The stored bytes of the field: count bytes from its place, blank past the buffer's end.
+std::string storedBytes(const std::string& buffer, const FieldDef& field, size_t count);
+// The stored value of a numeric or date field (a date as its day number); false, with
+// value 0, for the empty value and for the other types.
+bool storedNumber(const std::string& buffer, const FieldDef& field, double& value);
+// Stores value as the field's type holds it (Integer and the dates rounded down to two
+// bytes, LongInteger to the nearest, halves to even); false, with nothing written, when
+// the type cannot hold it or stores no number.
+bool storeNumber(std::string& buffer, const FieldDef& field, double value);
+
 // Rewrites text, keeping its length, with the value formatted for the field: free format
 // right-aligned, or a picture of the width with the field's decimals, grouping and, for
 // a Currency field, its currency sign.

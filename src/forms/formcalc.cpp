@@ -6,14 +6,16 @@
 #include "console/numbers.h"
 #include "console/text.h"
 #include "forms/evaluate.h"
-#include "forms/formcalc_internal.h"
+#include "forms/fieldtypes.h"
 
 namespace formedit {
 
 namespace {
 
-using calc::effectiveType;
-using calc::numericType;
+// The types whose formulas give a number: the numeric ones and the dates (day numbers).
+bool numberResult(FieldType type) {
+  return numericType(type) || type == FieldType::Date || type == FieldType::DateDMY;
+}
 
 // Digits, ":" and ";", "?" and everything above it are name characters.
 // Text helpers count positions in 16 bits: a formula grown past that stops growing.
@@ -126,8 +128,10 @@ std::string valueText(const FormStrings& strings, const FieldTable& table, int16
                       const std::string& formula, size_t at) {
   const FieldDef& field = table[size_t(n)];
   std::string text;
-  if (numericType(effectiveType(field))) {
-    text = console::numberText(calc::storedNumber(strings[0][0], field));
+  if (numberResult(effectiveType(field))) {
+    double v = 0;  // an empty value counts 0
+    storedNumber(strings[0][0], field, v);
+    text = console::numberText(std::isfinite(v) ? v : 0);
   } else {
     auto comparison = [](char c) { return c == '=' || c == '<' || c == '>'; };
     const size_t before = at == 0 ? std::string::npos : formula.find_last_not_of(' ', at - 1);
@@ -156,9 +160,9 @@ void computeNumber(int16_t w, const std::vector<Token>& tokens, FormStrings& str
   evaluate::evaluateExpression(formula, v);
   if (!std::isfinite(v) || v < field.minimum || v > field.maximum) v = 0;
   std::string& buffer = recordBuffer(strings);
-  if (!calc::storeNumber(buffer, field, effectiveType(field), v))
-    calc::storeNumber(buffer, field, effectiveType(field), 0);
-  calc::unpackNumber(strings, table, w);
+  if (!storeNumber(buffer, field, v)) storeNumber(buffer, field, 0);
+  int16_t first = w, last = w;
+  unpackFields(first, last, strings, table);
 }
 
 // A text result: the referenced fields' texts joined, each followed by the quoted text
@@ -177,11 +181,13 @@ void computeText(int16_t w, const std::vector<Token>& tokens, FormStrings& strin
   }
   if (joined.empty()) return;  // nothing to store: the field keeps its text
   const FieldDef& field = table[size_t(w)];
-  if (several || console::isBlank(calc::storedText(strings[0][0], field))) {
-    joined.resize(size_t(std::max(field.rightCol - field.leftCol + 1, 0)), ' ');
+  const size_t length = size_t(std::max<int16_t>(field.storedLength, 0));
+  if (several || console::isBlank(storedBytes(strings[0][0], field, length))) {
+    joined.resize(size_t(std::max<int16_t>(fieldWidth(field), 0)), ' ');
     strings[size_t(w)][0] = joined;
   }
-  calc::packText(strings, table, w);
+  int16_t ignored = 0;  // the Part stores a text result without looking at its range
+  packField(w, strings, table, ignored);
 }
 
 }  // namespace
@@ -227,11 +233,12 @@ void recalcDependents(int16_t formStart, int16_t changed, FormStrings& strings,
   for (int16_t w : recalcOrder(changed, strings, table, last)) {
     if (table[size_t(w)].type == int16_t(FieldType::Memo)) continue;  // no value to compute
     const std::vector<Token> tokens = tokensOf(strings[size_t(w)][2], table, last);
-    if (numericType(effectiveType(table[size_t(w)])))
+    if (numberResult(effectiveType(table[size_t(w)])))
       computeNumber(w, tokens, strings, table);
     else
       computeText(w, tokens, strings, table);
-    if (w > formStart && w <= formEnd) calc::showField(strings, table, w);
+    int16_t first = w, only = w;
+    if (w > formStart && w <= formEnd) showFields(first, only, strings, table);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "console/video.h"
+#include "forms/formcalc.h"
 #include "forms/formedit_internal.h"
 #include "forms/messagebox.h"
 #include "platform/vpc.h"
@@ -18,7 +19,10 @@ Editor ed;
 
 namespace {
 
-const vpc::ResetHook forgetForm([] { ed = Editor{}; });
+const vpc::ResetHook forgetForm([] {
+  ed = Editor{};
+  choiceLists.clear();
+});
 
 constexpr int16_t kBeepTune = 4;
 constexpr uint8_t kMonoController = 0xB4;
@@ -128,6 +132,7 @@ void startForm() {
 }
 
 void openCurrentField() {
+  closeChoiceList();
   if (ed.st->currentField > ed.openField) skipForward();
   else skipBackward();
   if (*ed.phase == 1) return;
@@ -189,8 +194,8 @@ void mouseClick() {
       continue;
     if (t == ed.openField && ed.type == FieldType::Memo) return;  // the editor's own
     if (t == ed.openField) {
-      // A Choice field opens its pick list (pickList) here, as with Enter.
-      if (ed.inputClass == InputClass::TwoState) typeKey(' ');
+      if (ed.inputClass == InputClass::Choice) openChoiceList(0);
+      else if (ed.inputClass == InputClass::TwoState) typeKey(' ');
       else if (ed.inputClass != InputClass::Choice) ed.pos = int16_t(col - f.leftCol + 1);
       ed.clicked = true;
       ed.replaceOnType = false;
@@ -254,7 +259,7 @@ bool leaveField() {
     ed.replaceOnType = true;
     return false;
   }
-  // Here recalcDependents recomputes the fields whose formulas use this one.
+  recalcDependents(ed.st->formStart, ed.openField, *ed.strings, *ed.table);
   return true;
 }
 
@@ -267,6 +272,8 @@ void poll() {
   if (isMemo && !memo.active) openMemo();
   if (isMemo) {
     pollMemo();
+  } else if (ed.listPending) {
+    pollChoiceList();
   } else {
     placeCursor();
     ed.st->keyCode = console::getKey();
@@ -282,8 +289,10 @@ void poll() {
     return;
   }
   endRules();
-  // Storing redrew the field with the cursor hidden; a cursor that stays is shown again.
-  if (ed.st->currentField == ed.openField && *ed.phase == 3 && !isMemo) placeCursor();
+  // Storing redrew the field with the cursor hidden; a cursor that stays is shown again
+  // (a memo's editor and a shown pick list keep their own cursors).
+  if (ed.st->currentField == ed.openField && *ed.phase == 3 && !isMemo && !ed.listPending)
+    placeCursor();
 }
 
 }  // namespace
@@ -309,7 +318,7 @@ void setCursorShape() {
 using detail::ed;
 
 void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
-              const console::ScreenColours& /*colours: for the pick list*/, int16_t& editPhase) {
+              const console::ScreenColours& colours, int16_t& editPhase) {
   state.keyCode = 0;
   state.mouseClicks = 0;
   if (table.size() < 2) return;
@@ -318,6 +327,7 @@ void editForm(FormStrings& strings, FieldTable& table, FormEditState& state,
   ed.table = &table;
   ed.st = &state;
   ed.phase = &editPhase;
+  ed.colours = &colours;
   ed.cursorHeight = vpc::biosByte(0x63) == detail::kMonoController ? 12 : 7;
   const int16_t top = int16_t(table.size() - 1);
   state.formStart = std::clamp<int16_t>(state.formStart, 0, int16_t(top - 1));

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/colours.h"
 #include "forms/formmodel.h"
@@ -22,6 +24,12 @@ struct FormEditState {
   int16_t mouseColumn = 0;
   int16_t recordChanged = 0; // -1 once a changed field was stored since the form started
 };
+
+// The lists of Choice fields, filled by an application whose forms have such fields:
+// one column a list, [column][row]. Row 0 holds the slots of the fields that use the list,
+// separated by ","; rows 1.. hold its items, up to the first empty one.
+using ChoiceLists = std::vector<std::vector<std::string>>;
+extern ChoiceLists choiceLists;
 
 // editPhase: the caller sets 1 to start a form (fields normalised, packed and drawn); the
 // editor sets 3 while it runs, and 1 again when it moves into a chained form (the caller

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/textedit.h"
 #include "forms/fieldtypes.h"
@@ -16,6 +17,7 @@ struct Editor {
   FieldTable* table = nullptr;
   FormEditState* st = nullptr;
   int16_t* phase = nullptr;
+  const console::ScreenColours* colours = nullptr;
 
   int16_t openField = 0;   // 0: none open, the current field is opened at the next poll
   int16_t lastField = 0;   // formStart + the form's field count
@@ -32,6 +34,12 @@ struct Editor {
   bool leaveRequest = false;
   bool boxShown = false;
   uint8_t cursorHeight = 7;
+
+  // The open Choice field's pick list, shown or to be drawn at the next poll.
+  bool listPending = false;
+  int16_t listPhase = 0;  // the list's action word
+  std::vector<std::string> listItems;  // element 0 unused
+  int16_t listChosen = 1;
 
   FieldDef& field(int16_t slot) const { return (*table)[size_t(slot)]; }
   const FieldDef& open() const { return field(openField); }
@@ -73,6 +81,17 @@ bool typeKey(int16_t key);
 // Up and Down: the field on the nearest row above or below.
 void fieldAbove();
 void fieldBelow();
+
+// ---- Choice fields (formedit_choice.cpp) ---------------------------------------------
+// Opens the open field's pick list for Enter, a printable key (the list reads it as its
+// first key) or a click (key 0); a field without a list is stepped over.
+void openChoiceList(int16_t key);
+// One poll of the shown list; the key it read becomes this poll's key.
+void pollChoiceList();
+// A key while the list is shown: Enter chooses, Esc cancels. False when the key ends here.
+bool choiceListKey(int16_t key);
+// Takes the list down, if one is shown, leaving the field as it is.
+void closeChoiceList();
 
 }  // namespace formedit::detail
 

@@ -3,6 +3,7 @@
 // key asks for the field to be stored and goes to the caller.
 #include "console/keys.h"
 #include "console/video.h"
+#include "forms/formcalc.h"
 #include "forms/formedit_internal.h"
 #include "forms/messagebox.h"
 #include "platform/vpc.h"
@@ -71,16 +72,20 @@ bool typeKey(int16_t key) {
   else ed.text()[size_t(ed.pos - 1)] = c;
   ed.modified = true;
   redrawOpenField();
-  // Here recalcDependents recomputes a TwoState field's dependants at once.
+  // A TwoState field's dependants follow each toggle at once, not only when it is left.
+  if (ed.inputClass == InputClass::TwoState)
+    recalcDependents(ed.st->formStart, ed.openField, *ed.strings, *ed.table);
   if (!(ed.inputClass == InputClass::TwoState && key == ' ')) ++ed.pos;
   return true;
 }
 
 void handleKey(int16_t key) {
   using namespace console;
+  // While a pick list is shown only its Enter and Esc, and the keys it does not use, act.
+  if (ed.listPending && !choiceListKey(key)) return;
   if (key >= 32 && key <= 254) {
-    // A Choice field takes no typing: its pick list (pickList) opens here.
-    if (ed.inputClass == InputClass::Choice) return;
+    // A Choice field takes no typing: its pick list opens and reads the key first.
+    if (ed.inputClass == InputClass::Choice) return openChoiceList(key);
     // A refused key leaves replace-on-type set.
     if (typeKey(key)) ed.replaceOnType = false;
     return;
@@ -101,9 +106,11 @@ void handleKey(int16_t key) {
       break;
     case kKeyUp: fieldAbove(); break;
     case kKeyDown: fieldBelow(); break;
-    // Enter in a Choice field opens its pick list (pickList) here; without one the
-    // field is left.
-    case kKeyEnter: case kKeyTab: ++ed.st->currentField; break;
+    case kKeyEnter:
+      if (ed.inputClass == InputClass::Choice) openChoiceList(key);
+      else ++ed.st->currentField;
+      break;
+    case kKeyTab: ++ed.st->currentField; break;
     case kKeyShiftTab: --ed.st->currentField; break;
     case kKeyCtrlHome: ed.st->currentField = int16_t(ed.st->formStart + 1); break;
     case kKeyCtrlEnd: ed.st->currentField = ed.lastField; break;

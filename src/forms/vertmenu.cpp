@@ -190,16 +190,15 @@ void page(int16_t key) {
 // Acts on a key; true for Enter and Esc.
 bool handleKey(const std::string& keyText) {
   List& l = list;
-  const int16_t code = keyText.size() == 2 ? int16_t(-uint8_t(keyText[1]))
-                                           : keyText.empty() ? 0 : int16_t(uint8_t(keyText[0]));
+  const int16_t code = console::keyCodeOf(keyText);
   if (code == console::kKeyEnter || code == console::kKeyEscape) return true;
+  if (!listKey(code)) return false;
   if (code >= 33 && code <= 122) jumpToLetter(char(code));
   else if (code == console::kKeyUp) stepUp();
   else if (code == console::kKeyDown) stepDown();
   else if (code == console::kKeyPgUp || code == console::kKeyPgDn) page(code);
   else if (code == console::kKeyHome) l.chosen = 1, l.offset = 0;
-  else if (code == console::kKeyEnd) l.chosen = l.n, l.offset = l.n - l.visible;
-  else return false;
+  else l.chosen = l.n, l.offset = l.n - l.visible;  // End
   settle();
   return false;
 }
@@ -264,6 +263,17 @@ void stepDown() {
 }
 
 }  // namespace detail
+
+bool listKey(int16_t code) {
+  using namespace console;
+  switch (code) {
+    case kKeyEnter: case kKeyEscape: case kKeyUp: case kKeyDown: case kKeyPgUp: case kKeyPgDn:
+    case kKeyHome: case kKeyEnd:
+      return true;
+    default:
+      return code >= 33 && code <= 122;  // a first letter
+  }
+}
 
 void pickList(const std::vector<std::string>& items, int16_t& chosen, int16_t width,
               int16_t lowestRow, std::string& keyText, int16_t& action,

@@ -30,6 +30,10 @@ constexpr int16_t kListTakeDown = 5;  // put back what the list covers
 // width: the item text's width. lowestRow: a row the items never reach (0, or beyond the
 // screen's row count - 1: that row). keyText: the key read by this call (a character, or
 // NUL and a scan code; the mouse's actions come as keys), empty for none.
+// Whether the list acts on the key: Enter, Esc, the moves and the first letters. The
+// form editor closes a list on any other key but a character.
+bool listKey(int16_t code);
+
 void pickList(const std::vector<std::string>& items, int16_t& chosen, int16_t width,
               int16_t lowestRow, std::string& keyText, int16_t& action,
               const console::ScreenColours& colours);
