@@ -1,15 +1,21 @@
 // Building, sorting and showing the selection window for 32,767 contacts on the headless
 // host, whose virtual clock leaves the transition's own pacing out of the measurement.
+// Each is also given as a ratio to a floor measured in the same run (goal: within 1.5).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 
-#include "app/recordlist.h"
 #include "app/calllog.h"
 #include "app/recordfile.h"
+#include "app/recordlist.h"
+#include "app/recordtext.h"
 #include "console/keys.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -39,6 +45,44 @@ void writeDirectory(int count) {
 
 using benchsupport::TempFolder;
 
+// The least Enter on View Records can cost: the directory copied out of the page cache
+// in the list's blocks, the lines built by plain copies into one buffer, and a sort on a
+// 16-byte key (the first 14 bytes of the line and the record number).
+void BM_Floor(benchmark::State& state) {
+  TempFolder folder;
+  writeDirectory(int(state.range(0)));
+  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
+                                                    corvalin::kContactRecordLength);
+  struct Key {
+    uint64_t hi, lo;
+    bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+  };
+  for (auto _ : state) {
+    const int32_t count = corvalin::recordCount(f);
+    std::string lines(size_t(count) * corvalin::kListLineWidth, ' ');
+    corvalin::ContactRecord block[64];
+    for (int32_t first = 0; first < count; first += 64) {
+      const int32_t got = corvalin::readContacts(f, first + 1, std::min(64, count - first), block);
+      for (int32_t k = 0; k < got; ++k)
+        corvalin::copyListLine(block[k], lines.data() + size_t(first + k) * corvalin::kListLineWidth);
+    }
+    std::vector<Key> keys(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      unsigned char b[16] = {};
+      std::memcpy(b, lines.data() + size_t(i) * corvalin::kListLineWidth + 1, 14);
+      Key& k = keys[size_t(i)];
+      k.hi = k.lo = 0;
+      for (int n = 0; n < 8; ++n) k.hi = k.hi << 8 | b[n];
+      for (int n = 8; n < 14; ++n) k.lo = k.lo << 8 | b[n];
+      k.lo = k.lo << 16 | uint64_t(i);
+    }
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+  }
+  corvalin::closeRecordFile(f);
+}
+BENCHMARK(BM_Floor)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
+
 void BM_BuildAndSort(benchmark::State& state) {
   TempFolder folder;
   writeDirectory(int(state.range(0)));
@@ -52,7 +96,7 @@ void BM_BuildAndSort(benchmark::State& state) {
   }
   corvalin::closeRecordFile(f);
 }
-BENCHMARK(BM_BuildAndSort)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BuildAndSort)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 
 // The whole way into the window: open, build, sort, the selection screen through its
 // transition and the first drawing of the list by barMenu (which returns on F10).
@@ -68,8 +112,43 @@ void BM_SelectionWindow(benchmark::State& state) {
   }
   headless::stop();
 }
-BENCHMARK(BM_SelectionWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SelectionWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
+
+
+// The console table, then each benchmark's CPU time (the median of its repetitions) as
+// a ratio to the floor's: the machine's load moves both alike.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto floor = std::find_if(cpu_.begin(), cpu_.end(),
+                                    [](const auto& e) { return e.first.starts_with("BM_Floor"); });
+    if (floor == cpu_.end()) return;
+    std::printf("Ratios to the floor of this run (%.2f ms of CPU), goal within 1.5:\n",
+                floor->second);
+    for (const auto& [name, cpu] : cpu_)
+      if (name != floor->first) std::printf("  %-40s %.2f\n", name.c_str(), cpu / floor->second);
+  }
+
+ private:
+  std::map<std::string, double> cpu_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? RatioReporter::OO_ColorTabular
+                                               : RatioReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kMark = '\xFB';  // the check mark of code page 437
 
-void toggleMark(std::string& line) { line[0] = line[0] == ' ' ? kMark : ' '; }
+void toggleMark(char& mark) { mark = mark == ' ' ? kMark : ' '; }
 
 // Kept records go to the scratch file in blocks: one system call per record would
 // dominate a large directory.
@@ -48,7 +48,7 @@ bool writeKeptRecords(const RecordFile& directory, const RecordList& list, int f
     return true;
   };
   for (int32_t v = 0; v < list.count; ++v) {
-    if (list.lines[size_t(v)][0] != ' ') continue;
+    if (list.line(v)[0] != ' ') continue;
     block.push_back(blankContact());
     const off_t at = off_t(list.numbers[size_t(v)] - 1) * kRecord;
     if (vpc::diskRead(directory.fd(), &block.back(), sizeof(ContactRecord), at) < 0) return false;
@@ -116,11 +116,11 @@ bool markRecords(RecordList& list) {
   ListFind find(false);  // the space bar marks
   for (;;) {
     const MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find);
-    if (code == ' ') toggleMark(list.lines[size_t(choice - 1)]);
+    if (code == ' ') toggleMark(list.mark(choice - 1));
     const int16_t place = console::keyBarHit(console::deletionKeys(), mouse);
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;
     if (place == ' ') {
-      toggleMark(list.lines[size_t(choice - 1)]);
+      toggleMark(list.mark(choice - 1));
       console::waitTicks(5);
     }
     listScrollArrows(console::deletionKeys(), mouse);

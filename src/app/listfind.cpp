@@ -27,7 +27,7 @@ bool isTypedCharacter(int16_t code, bool space) {
 
 int16_t firstNameWith(const RecordList& list, const std::string& typed) {
   for (int16_t k = 0; k < list.count; ++k) {
-    const std::string& line = list.lines[size_t(k)];
+    const std::string_view line = list.line(k);
     // The name starts after the mark position.
     bool same = line.size() > typed.size();
     for (size_t i = 0; same && i < typed.size(); ++i)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
+#include "app/linesort.h"
 #include "app/listfind.h"
 #include "app/recordtext.h"
 #include "app/state.h"
@@ -21,47 +21,63 @@ namespace {
 // Records are read in blocks: one system call per record would dominate a large list.
 constexpr int kBlockRecords = 64;
 
+console::FixedItems items(const RecordList& list) {
+  return {list.lines.data(), int16_t(kListLineWidth)};
+}
+
+char* lineAt(RecordList& list, size_t entry) {
+  return list.lines.data() + entry * kListLineWidth;
+}
+
+// Puts entry order[k] at k for every k, in place: one entry is held aside per cycle of
+// the permutation, so the list is never copied whole.
+void applyOrder(RecordList& list, std::vector<uint16_t>& order) {
+  char held[kListLineWidth];
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    std::memcpy(held, lineAt(list, start), kListLineWidth);
+    const int16_t heldNumber = list.numbers[start];
+    size_t to = start;
+    for (;;) {
+      const size_t from = order[to];
+      order[to] = uint16_t(to);
+      if (from == start) break;
+      std::memcpy(lineAt(list, to), lineAt(list, from), kListLineWidth);
+      list.numbers[to] = list.numbers[from];
+      to = from;
+    }
+    std::memcpy(lineAt(list, to), held, kListLineWidth);
+    list.numbers[to] = heldNumber;
+  }
+}
+
 }  // namespace
 
 void buildRecordList(const RecordFile& directory, RecordList& list) {
   const int32_t count = recordCount(directory);
-  list.lines.clear();
-  list.numbers.clear();
-  list.lines.reserve(size_t(count));
-  list.numbers.reserve(size_t(count));
+  list.lines.assign(size_t(count) * kListLineWidth, ' ');
+  list.numbers.resize(size_t(count));
   ContactRecord block[kBlockRecords];
-  for (int32_t first = 1; first <= count; first += kBlockRecords) {
-    const int got = readContacts(directory, first, std::min<int32_t>(kBlockRecords, count - first + 1), block);
-    for (int k = 0; k < got; ++k) {
-      list.lines.push_back(listLine(block[k]));
-      list.numbers.push_back(int16_t(first + k));
+  int32_t built = 0;
+  while (built < count) {
+    const int32_t wanted = std::min<int32_t>(kBlockRecords, count - built);
+    const int32_t got = readContacts(directory, built + 1, wanted, block);
+    for (int32_t k = 0; k < got; ++k, ++built) {
+      copyListLine(block[k], lineAt(list, size_t(built)));
+      list.numbers[size_t(built)] = int16_t(built + 1);
     }
     if (got > 0) currentRecord = block[got - 1];
     // A file that shrank while being read ends the list where its records end.
-    if (got < std::min<int32_t>(kBlockRecords, count - first + 1)) break;
+    if (got < wanted) break;
   }
-  list.count = int16_t(list.lines.size());
+  list.lines.resize(size_t(built) * kListLineWidth);
+  list.numbers.resize(size_t(built));
+  list.count = int16_t(built);
 }
 
 void sortRecordList(RecordList& list) {
-  std::vector<int32_t> order(list.lines.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    const std::string& x = list.lines[size_t(a)];
-    const std::string& y = list.lines[size_t(b)];
-    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
-    return c < 0 || (c == 0 && x.size() < y.size());
-  });
-  std::vector<std::string> lines;
-  std::vector<int16_t> numbers;
-  lines.reserve(order.size());
-  numbers.reserve(order.size());
-  for (int32_t k : order) {
-    lines.push_back(std::move(list.lines[size_t(k)]));
-    numbers.push_back(list.numbers[size_t(k)]);
-  }
-  list.lines = std::move(lines);
-  list.numbers = std::move(numbers);
+  std::vector<uint16_t> order = sortedLineOrder(list.lines.data(), list.count, kListLineWidth);
+  applyOrder(list, order);
 }
 
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,
@@ -72,12 +88,11 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
   const int16_t bar = console::mapAttribute(112, attributeMap);
   // barMenu writes the mouse place into these on a mouse return, so they are set afresh.
   int16_t topRow = 7, leftCol = 6;
-  console::barMenu(list.lines.data(), choice, firstShown, list.count, code, normal, bar, 13, 1,
-                   0, topRow, leftCol);
+  console::barMenu(items(list), choice, firstShown, list.count, code, normal, bar, 13, 1, 0,
+                   topRow, leftCol);
   // The window waits in find.waitForInput next, so a moved choice is shown now.
   if (find.take(list, code, choice, firstShown))
-    console::showBarMenu(list.lines.data(), choice, firstShown, list.count, normal, bar, 13, 1, 0,
-                         7, 6);
+    console::showBarMenu(items(list), choice, firstShown, list.count, normal, bar, 13, 1, 0, 7, 6);
   return mouse;
 }
 

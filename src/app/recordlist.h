@@ -4,20 +4,29 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/keybar.h"
 #include "app/recordfile.h"
+#include "app/recordtext.h"
 #include "console/builtin_screens.h"
 
 namespace corvalin {
 
 // Entry k (0-based here) pairs the 70-character listLine of a contact with its record
-// number in corv.dir; lines[0] is item 1 of the window.
+// number in corv.dir; entry 0 is item 1 of the window. The lines stand one after another
+// in one buffer, which the window draws from as it is.
 struct RecordList {
   int16_t count = 0;
-  std::vector<std::string> lines;
+  std::string lines;  // count lines of kListLineWidth bytes
   std::vector<int16_t> numbers;
+
+  std::string_view line(int32_t entry) const {
+    return {lines.data() + size_t(entry) * kListLineWidth, kListLineWidth};
+  }
+  // The line's first position: blank, or the deletion window's mark.
+  char& mark(int32_t entry) { return lines[size_t(entry) * kListLineWidth]; }
 };
 
 // Reads every record of the open directory (at most 32,767) into the list in file order.

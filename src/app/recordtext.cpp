@@ -1,6 +1,7 @@
 #include "app/recordtext.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace corvalin {
 
@@ -21,10 +22,25 @@ std::string formatPhone(std::string_view phone) {
 }
 
 std::string listLine(const ContactRecord& record) {
-  std::string line = " " + fieldText(record.name) + fieldText(record.company) +
-                     formatPhone(fieldText(record.phone));
-  line.resize(70, ' ');
+  std::string line(kListLineWidth, ' ');
+  copyListLine(record, line.data());
   return line;
+}
+
+void copyListLine(const ContactRecord& record, char* out) {
+  const char* phone = record.phone;
+  out[0] = ' ';
+  std::memcpy(out + 1, record.name, sizeof record.name);
+  std::memcpy(out + 28, record.company, sizeof record.company);
+  char* p = out + 55;  // formatPhone: "(" 1-3 ")" " " 4-6 "-" 7-10
+  p[0] = '(';
+  std::memcpy(p + 1, phone, 3);
+  p[4] = ')';
+  p[5] = ' ';
+  std::memcpy(p + 6, phone + 3, 3);
+  p[9] = '-';
+  std::memcpy(p + 10, phone + 6, 4);
+  out[69] = ' ';
 }
 
 const char* const monthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",

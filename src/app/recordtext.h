@@ -21,7 +21,10 @@ struct MemoHeader {
 // "(" 1-3 ")" " " 4-6 "-" 7-10 of the stored 14-character Phone: always 14 characters.
 std::string formatPhone(std::string_view phone);
 // Blank, Name, Company, formatPhone, padded to exactly 70 characters.
+inline constexpr size_t kListLineWidth = 70;
 std::string listLine(const ContactRecord& record);
+// The same line written into `out[0..69]` by plain copies: for lists of thousands.
+void copyListLine(const ContactRecord& record, char* out);
 
 // A moment of the machine's clock, local time.
 using DateTime = vpc::DateTime;

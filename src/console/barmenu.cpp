@@ -1,6 +1,7 @@
 #include "console/barmenu.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/mouse.h"
@@ -15,9 +16,22 @@ namespace {
 constexpr int kDoubleClickTicks = 8;
 constexpr int16_t kLeft = 1, kRight = 2, kMiddle = 4;
 
+// Where the items are: strings, item 1's length being the width, or one buffer of
+// fixed-width items.
+struct Source {
+  const std::string* strings = nullptr;
+  FixedItems fixed{};
+
+  int width() const { return strings ? int(strings[0].size()) : fixed.width; }
+  std::string_view item(int number) const {
+    if (strings) return strings[number - 1];
+    return {fixed.first + size_t(number - 1) * size_t(fixed.width), size_t(fixed.width)};
+  }
+};
+
 // One call's view of its parameters, so the helpers below stay small.
 struct Menu {
-  const std::string* items;
+  Source items;
   int16_t& choice;
   int16_t& firstShown;
   int count;
@@ -38,7 +52,7 @@ uint16_t now16() { return uint16_t(tickCount() & 0xFFFF); }
 
 // Exactly `width` characters of the item; a short item is padded rather than overrun.
 std::string itemText(const Menu& m, int number) {
-  std::string text = m.items[number - 1].substr(0, size_t(m.width));
+  std::string text(m.items.item(number).substr(0, size_t(m.width)));
   text.resize(size_t(m.width), ' ');
   return text;
 }
@@ -140,13 +154,12 @@ int16_t pollMouse(Menu& m, Clicks& clicks, int16_t& topRow, int16_t& leftCol) {
                           : buttons == kRight ? kMenuRightButton : kMenuMiddleButton;
 }
 
-}  // namespace
-
-void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int16_t count,
+// The wait of barMenu, on either kind of items.
+void runMenu(const Source& items, int16_t& choice, int16_t& firstShown, int16_t count,
              int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
              int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol) {
   Menu m{items, choice, firstShown, count, normalAttr, barAttr, std::max<int>(rows, 1),
-         std::max<int>(columns, 1), gap, topRow, leftCol, int(items[0].size())};
+         std::max<int>(columns, 1), gap, topRow, leftCol, items.width()};
   Clicks clicks;
   clicks.previous = clicks.latest = now16();
   firstShown = int16_t(firstShown - (firstShown - 1) % m.rows);
@@ -163,12 +176,42 @@ void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int
   }
 }
 
+void showMenu(const Source& items, int16_t choice, int16_t firstShown, int16_t count,
+              int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
+              int16_t topRow, int16_t leftCol) {
+  const Menu m{items, choice, firstShown, count, normalAttr, barAttr, std::max<int>(rows, 1),
+               std::max<int>(columns, 1), gap, topRow, leftCol, items.width()};
+  draw(m);
+}
+
+}  // namespace
+
+void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int16_t count,
+             int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
+             int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol) {
+  runMenu(Source{items}, choice, firstShown, count, code, normalAttr, barAttr, rows, columns,
+          gap, topRow, leftCol);
+}
+
+void barMenu(FixedItems items, int16_t& choice, int16_t& firstShown, int16_t count,
+             int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
+             int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol) {
+  runMenu(Source{nullptr, items}, choice, firstShown, count, code, normalAttr, barAttr, rows,
+          columns, gap, topRow, leftCol);
+}
+
 void showBarMenu(const std::string* items, int16_t choice, int16_t firstShown, int16_t count,
                  int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
                  int16_t topRow, int16_t leftCol) {
-  const Menu m{items, choice, firstShown, count, normalAttr, barAttr, std::max<int>(rows, 1),
-               std::max<int>(columns, 1), gap, topRow, leftCol, int(items[0].size())};
-  draw(m);
+  showMenu(Source{items}, choice, firstShown, count, normalAttr, barAttr, rows, columns, gap,
+           topRow, leftCol);
+}
+
+void showBarMenu(FixedItems items, int16_t choice, int16_t firstShown, int16_t count,
+                 int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
+                 int16_t topRow, int16_t leftCol) {
+  showMenu(Source{nullptr, items}, choice, firstShown, count, normalAttr, barAttr, rows,
+           columns, gap, topRow, leftCol);
 }
 
 }  // namespace console

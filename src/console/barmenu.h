@@ -19,9 +19,23 @@ void barMenu(const std::string* items, int16_t& choice, int16_t& firstShown, int
              int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
              int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol);
 
+// Items of `width` bytes each, stored one after another from `first` (item 1): a long
+// list held in one buffer rather than one string per item.
+struct FixedItems {
+  const char* first;
+  int16_t width;
+};
+// The same menu on such items.
+void barMenu(FixedItems items, int16_t& choice, int16_t& firstShown, int16_t count,
+             int16_t& code, int16_t normalAttr, int16_t barAttr, int16_t rows,
+             int16_t columns, int16_t gap, int16_t& topRow, int16_t& leftCol);
+
 // Draws the items as barMenu shows them, without waiting: for a caller that moved the
 // choice itself and waits for something else before the next barMenu call.
 void showBarMenu(const std::string* items, int16_t choice, int16_t firstShown, int16_t count,
+                 int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
+                 int16_t topRow, int16_t leftCol);
+void showBarMenu(FixedItems items, int16_t choice, int16_t firstShown, int16_t count,
                  int16_t normalAttr, int16_t barAttr, int16_t rows, int16_t columns, int16_t gap,
                  int16_t topRow, int16_t leftCol);
 

@@ -16,11 +16,11 @@ void exchangeSort(RecordList& list) {
   while (last != 1) {
     last = 1;
     for (int j = 1; j <= limit; ++j) {
-      auto& a = list.lines[size_t(j - 1)];
-      auto& b = list.lines[size_t(j)];
-      if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+      char* a = list.lines.data() + size_t(j - 1) * corvalin::kListLineWidth;
+      char* b = a + corvalin::kListLineWidth;
+      if (std::lexicographical_compare(b, b + corvalin::kListLineWidth, a, a + corvalin::kListLineWidth,
                                        [](char x, char y) { return uint8_t(x) < uint8_t(y); })) {
-        std::swap(a, b);
+        std::swap_ranges(a, b, b);
         std::swap(list.numbers[size_t(j - 1)], list.numbers[size_t(j)]);
         last = j;
       }
@@ -41,7 +41,7 @@ TEST(SortRecordList, MatchesTheExchangeSortOnLinesWithManyDuplicates) {
       std::string line(70, ' ');
       for (int k = 1; k < 4; ++k) line[size_t(k)] = alphabet[rng() % alphabet.size()];
       line[69] = alphabet[rng() % alphabet.size()];  // differences at the very end count
-      list.lines.push_back(line);
+      list.lines += line;
       list.numbers.push_back(int16_t(i + 1));
     }
     RecordList expected = list;
@@ -61,7 +61,7 @@ TEST_F(BuildRecordList, ListsEveryRecordInFileOrderAndLeavesTheLastOne) {
   corvalin::buildRecordList(f, list);
   corvalin::closeRecordFile(f);
   ASSERT_EQ(list.count, 3);
-  EXPECT_EQ(list.lines[1], corvalin::listLine(contact("amy")));
+  EXPECT_EQ(list.line(1), corvalin::listLine(contact("amy")));
   EXPECT_EQ(list.numbers, (std::vector<int16_t>{1, 2, 3}));
   EXPECT_EQ(corvalin::fieldText(corvalin::currentRecord.name).substr(0, 3), "Amy");
   corvalin::sortRecordList(list);
