@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole program with 32,767 contacts on a pseudo-terminal: CPU time from Enter on
-# "View Records" until the selection window stands (goal under 30 ms, the transition's
-# own pacing is sleep and costs no CPU), and the peak memory of the process in that
-# window (VmHWM, goal under 12 MiB).
+# The whole program with 32,767 contacts on a pseudo-terminal: the peak memory of the
+# process in the selection window (VmHWM, goal under 6.5 MiB), and the CPU time from
+# Enter on "View Records" until the window stands, in clock ticks (the transition's own
+# pacing is sleep and costs no CPU; bench_records gives the CPU as a ratio to its floor).
 set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
@@ -66,8 +66,8 @@ drain(1.0)
 os.waitpid(pid, 0)
 shutil.rmtree(folder)
 print("records: 32767 contacts, selection window on an 80x25 pseudo-terminal")
-print(f"  CPU from Enter to the window: {cpu:.0f} ms (goal under 30 ms; clock-tick resolution)")
-print(f"  peak memory (VmHWM): {peak_kib / 1024:.1f} MiB (goal under 12 MiB;"
-      f" {menu_kib / 1024:.1f} MiB at the main menu)")
-sys.exit(0 if peak_kib < 12 * 1024 else 1)
+print(f"  CPU from Enter to the window: {cpu:.0f} ms (clock-tick resolution)")
+print(f"  peak memory (VmHWM): {peak_kib / 1024:.2f} MiB (goal under 6.5 MiB;"
+      f" {menu_kib / 1024:.2f} MiB at the main menu)")
+sys.exit(0 if peak_kib < 6.5 * 1024 else 1)
 PY

@@ -52,47 +52,56 @@ struct Lines {
   std::vector<Column> columns;
 };
 
-// Where a column's varying bits go in a key: its byte, masked and shifted right by
-// `drop`, is shifted left by `at` into word 0 (hi) or 1 (lo).
+// Where a column's varying bits go in a key word: its byte, masked and shifted right by
+// `drop`, is shifted left by `at`.
 struct Place {
   int32_t column;
-  uint8_t mask, drop, word, at;
+  uint8_t mask, drop, at;
 };
 
-// Places the columns from `start` on, most significant first, as long as they fit; the
-// low 16 bits of lo stay for the index. A column is never split across the two words.
-std::vector<Place> keyPlaces(const Lines& l, size_t start) {
-  std::vector<Place> places;
-  int word = 0, free = 64;
+// The columns from `start` on that fit in a key, most significant first: those in hi,
+// then those in lo above the 16 bits of the index. No column is split between the two.
+struct KeyPlaces {
+  std::vector<Place> hi, lo;
+  size_t columns() const { return hi.size() + lo.size(); }
+};
+
+KeyPlaces keyPlaces(const Lines& l, size_t start) {
+  KeyPlaces places;
+  std::vector<Place>* word = &places.hi;
+  int free = 64;
   for (size_t c = start; c < l.columns.size(); ++c) {
     const uint8_t mask = l.columns[c].mask;
     const int drop = std::countr_zero(mask), bits = std::bit_width(mask) - drop;
-    if (bits > free && word == 0) word = 1, free = 48;
+    if (bits > free && word == &places.hi) word = &places.lo, free = 48;
     if (bits > free) break;
     free -= bits;
-    places.push_back({l.columns[c].at, mask, uint8_t(drop), uint8_t(word),
-                      uint8_t(free + (word == 1 ? 16 : 0))});
+    const int at = free + (word == &places.lo ? 16 : 0);
+    word->push_back({l.columns[c].at, mask, uint8_t(drop), uint8_t(at)});
   }
   return places;
 }
 
-void packKeys(const Lines& l, const std::vector<Place>& places, Key* first, Key* last) {
+uint64_t packWord(const uint8_t* line, const std::vector<Place>& places) {
+  uint64_t word = 0;
+  for (const Place& p : places) word |= uint64_t((line[p.column] & p.mask) >> p.drop) << p.at;
+  return word;
+}
+
+void packKeys(const Lines& l, const KeyPlaces& places, Key* first, Key* last) {
   for (Key* k = first; k != last; ++k) {
     const uint8_t* line = l.bytes + size_t(k->index()) * size_t(l.width);
-    uint64_t words[2] = {0, k->index()};
-    for (const Place& p : places)
-      words[p.word] |= uint64_t((line[p.column] & p.mask) >> p.drop) << p.at;
-    k->hi = words[0];
-    k->lo = words[1];
+    k->hi = packWord(line, places.hi);
+    k->lo = packWord(line, places.lo) | k->index();
   }
 }
 
 // Sorts by the columns from `start` on; lines that pack alike in one key go on to the
 // next columns, so the order is exact however long the lines' common parts are.
 void sortKeys(const Lines& l, size_t start, Key* first, Key* last) {
-  const std::vector<Place> places = keyPlaces(l, start);
+  const KeyPlaces places = keyPlaces(l, start);
   packKeys(l, places, first, last);
-  const size_t end = start + places.size();
+  const size_t end = start + places.columns();
   std::sort(first, last);
   if (end == l.columns.size()) return;  // every column that differs was compared
   for (Key* run = first; run != last;) {

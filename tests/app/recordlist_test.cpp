@@ -33,23 +33,43 @@ TEST(SortRecordList, MatchesTheExchangeSortOnLinesWithManyDuplicates) {
   // A small alphabet with blanks, both cases and bytes above 127 (which a signed
   // comparison would put first) gives many equal lines and every ordering question.
   const std::string alphabet = " aAbB\x80\xFB";
+  using Templates = std::vector<std::string>;
+  const struct {
+    const char* what;
+    std::string (*line)(std::mt19937&, const std::string&, const Templates&);
+  } shapes[] = {
+      {"a few columns differ",
+       [](std::mt19937& rng, const std::string& alphabet, const Templates&) {
+         std::string line(70, ' ');
+         for (int k = 1; k < 4; ++k) line[size_t(k)] = alphabet[rng() % alphabet.size()];
+         line[69] = alphabet[rng() % alphabet.size()];  // differences at the very end count
+         return line;
+       }},
+      {"every byte value in every column, long common prefixes",
+       [](std::mt19937& rng, const std::string&, const Templates& templates) {
+         std::string line = templates[rng() % templates.size()];
+         if (rng() % 4 != 0) line[size_t(rng() % 70)] = char(rng() % 256);
+         return line;
+       }},
+  };
   std::mt19937 rng(7);
-  for (int round = 0; round < 20; ++round) {
-    RecordList list;
-    list.count = int16_t(1 + rng() % 300);
-    for (int i = 0; i < list.count; ++i) {
-      std::string line(70, ' ');
-      for (int k = 1; k < 4; ++k) line[size_t(k)] = alphabet[rng() % alphabet.size()];
-      line[69] = alphabet[rng() % alphabet.size()];  // differences at the very end count
-      list.lines += line;
-      list.numbers.push_back(int16_t(i + 1));
+  for (const auto& shape : shapes)
+    for (int round = 0; round < 20; ++round) {
+      Templates templates(3, std::string(70, ' '));
+      for (std::string& t : templates)
+        for (char& c : t) c = char(rng() % 256);
+      RecordList list;
+      list.count = int16_t(1 + rng() % 300);
+      for (int i = 0; i < list.count; ++i) {
+        list.lines += shape.line(rng, alphabet, templates);
+        list.numbers.push_back(int16_t(i + 1));
+      }
+      RecordList expected = list;
+      exchangeSort(expected);
+      corvalin::sortRecordList(list);
+      ASSERT_EQ(list.lines, expected.lines) << shape.what;
+      ASSERT_EQ(list.numbers, expected.numbers) << shape.what << ": equal lines must keep their file order";
     }
-    RecordList expected = list;
-    exchangeSort(expected);
-    corvalin::sortRecordList(list);
-    ASSERT_EQ(list.lines, expected.lines);
-    ASSERT_EQ(list.numbers, expected.numbers) << "equal lines must keep their file order";
-  }
 }
 
 class BuildRecordList : public apptest::AppTest {};
