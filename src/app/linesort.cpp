@@ -24,7 +24,8 @@ struct Column {
   uint8_t mask;
 };
 
-// The bits that vary in each column, gathered eight columns at a time.
+// The bits that vary in each column: each line against the first, eight columns to a
+// 64-bit word, so the pass over the lines stays far cheaper than the sort.
 std::vector<Column> varyingColumns(const uint8_t* lines, int32_t count, int32_t width) {
   std::vector<uint8_t> varying(size_t(width), 0);
   for (int32_t i = 1; i < count; ++i) {
