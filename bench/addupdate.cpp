@@ -5,22 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
-#include <ctime>
 
 #include "app/screens.h"
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "cpu_time.h"
 #include "temp_folder.h"
 
 namespace {
 
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
+using benchsupport::cpuSeconds;
 using benchsupport::TempFolder;
 
 void BM_StoreToEmptyForm(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "app/calllog.h"
 #include "app/recordfile.h"
@@ -22,6 +23,7 @@
 #include "console/builtin_screens.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "cpu_time.h"
 #include "temp_folder.h"
 
 namespace {
@@ -114,9 +116,30 @@ void BM_SelectionWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 
+// F3 on the record form to the picking window drawn: the same list, the CPU time of that
+// stretch alone (the form's opening and closing are left out).
+void BM_PickingWindow(benchmark::State& state) {
+  TempFolder folder;
+  writeDirectory(32767);
+  headless::start({.idlePollLimit = 1000000});
+  int16_t mouse = 0;
+  console::mouseReset(mouse);
+  for (auto _ : state) {
+    double started = 0, cpu = 0;
+    headless::call([&] { started = benchsupport::cpuSeconds(); });
+    headless::extended(console::kScanF3);
+    headless::call([&] { cpu = benchsupport::cpuSeconds() - started; });
+    headless::extended(console::kScanF10);
+    corvalin::addUpdateRecords();
+    state.SetIterationTime(cpu);
+  }
+  headless::stop();
+}
+BENCHMARK(BM_PickingWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
-// The console table, then each benchmark's CPU time (the median of its repetitions) as
-// a ratio to the floor's: the machine's load moves both alike.
+// The console table, then each benchmark's CPU time (the median of its repetitions; the
+// manual time where a benchmark times its CPU itself) as a ratio to the floor's: the
+// machine's load moves both alike.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
@@ -124,7 +147,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
+        cpu_[run.run_name.str()] = run.run_name.time_type == "manual_time"
+                                       ? run.GetAdjustedRealTime()
+                                       : run.GetAdjustedCPUTime();
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -144,6 +169,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repetitions interleaved by default, so a change in the machine's load meets the floor
+  // and the list alike; a flag given later still decides.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = int(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(isatty(STDOUT_FILENO) ? RatioReporter::OO_ColorTabular

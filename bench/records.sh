@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program with 32,767 contacts on a pseudo-terminal: the peak memory of the
-# process in the selection window (VmHWM, goal under 6.5 MiB), and the CPU time from
+# process in the selection window and in Add/Update's picking window (VmHWM, goal under
+# 6.5 MiB), and the CPU time from
 # Enter on "View Records" until the window stands, in clock ticks (the transition's own
 # pacing is sleep and costs no CPU; bench_records gives the CPU as a ratio to its floor).
 set -euo pipefail
@@ -61,13 +62,24 @@ cpu = cpu_ms() - before
 peak_kib = status("VmHWM:")
 os.write(fd, b"\x1b[21~")    # F10 back to the menu
 drain(1.5)
+# The picking window of Add/Update, its peak counted afresh from the main menu.
+with open(f"/proc/{pid}/clear_refs", "w") as refs:
+    refs.write("5")
+os.write(fd, b"\x1b[B\r")     # Add/Update Records
+drain(1.5)
+os.write(fd, b"\x1bOR")       # F3: the picking window
+drain(1.5)
+picking_kib = status("VmHWM:")
+os.write(fd, b"\x1b[21~")    # F10 leaves Add/Update
+drain(1.5)
 os.write(fd, b"\x1b[B" * 5 + b"\r")
 drain(1.0)
 os.waitpid(pid, 0)
 shutil.rmtree(folder)
-print("records: 32767 contacts, selection window on an 80x25 pseudo-terminal")
-print(f"  CPU from Enter to the window: {cpu:.0f} ms (clock-tick resolution)")
-print(f"  peak memory (VmHWM): {peak_kib / 1024:.2f} MiB (goal under 6.5 MiB;"
-      f" {menu_kib / 1024:.2f} MiB at the main menu)")
-sys.exit(0 if peak_kib < 6.5 * 1024 else 1)
+print("records: 32767 contacts, the list windows on an 80x25 pseudo-terminal")
+print(f"  CPU from Enter to the selection window: {cpu:.0f} ms (clock-tick resolution)")
+print(f"  peak memory (VmHWM), goal under 6.5 MiB: {peak_kib / 1024:.2f} MiB in the selection"
+      f" window, {picking_kib / 1024:.2f} MiB in the picking window"
+      f" ({menu_kib / 1024:.2f} MiB at the main menu)")
+sys.exit(0 if max(peak_kib, picking_kib) < 6.5 * 1024 else 1)
 PY

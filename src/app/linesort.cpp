@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace corvalin {
 namespace {
+
+// Lines are first dealt into buckets by their leading bits until a bucket has no more
+// keys than this (64 KiB of them); each bucket is then sorted on 16-byte keys.
+constexpr size_t kScratchKeys = 4096;
+constexpr int kDigitBits = 8;
 
 // A line's key: up to 112 bits packed from its bytes, then the 16 bits of its index, so
 // no two keys are equal and lines that pack alike keep their stored order.
@@ -18,15 +24,29 @@ struct Key {
 
 // A column in which the lines differ, and the bits of it that do: the others are the
 // same in every line, so dropping them keeps the order. Names padded with blanks and
-// phones that share their area code thus still differ within one key.
+// phones that share their area code thus still differ within one key. Its code, the
+// byte masked and shifted right by `drop`, is `bits` wide and stands at `bit` of all
+// the columns' codes one after another.
 struct Column {
   int32_t at;
-  uint8_t mask;
+  uint8_t mask, drop, bits;
+  int32_t bit;
+
+  uint32_t code(const uint8_t* line) const { return uint32_t(line[at] & mask) >> drop; }
+};
+
+struct Lines {
+  const uint8_t* bytes;
+  int32_t width;
+  std::vector<Column> columns;
+  int32_t bits;  // of all the codes
+
+  const uint8_t* line(uint16_t index) const { return bytes + size_t(index) * size_t(width); }
 };
 
 // The bits that vary in each column: each line against the first, eight columns to a
 // 64-bit word, so the pass over the lines stays far cheaper than the sort.
-std::vector<Column> varyingColumns(const uint8_t* lines, int32_t count, int32_t width) {
+Lines varyingColumns(const uint8_t* lines, int32_t count, int32_t width) {
   std::vector<uint8_t> varying(size_t(width), 0);
   for (int32_t i = 1; i < count; ++i) {
     const uint8_t* line = lines + size_t(i) * size_t(width);
@@ -41,23 +61,23 @@ std::vector<Column> varyingColumns(const uint8_t* lines, int32_t count, int32_t 
     }
     for (; c < width; ++c) varying[size_t(c)] |= uint8_t(lines[c] ^ line[c]);
   }
-  std::vector<Column> columns;
-  for (int32_t c = 0; c < width; ++c)
-    if (varying[size_t(c)] != 0) columns.push_back({c, varying[size_t(c)]});
-  return columns;
+  Lines l{lines, width, {}, 0};
+  for (int32_t c = 0; c < width; ++c) {
+    const uint8_t mask = varying[size_t(c)];
+    if (mask == 0) continue;
+    const int drop = std::countr_zero(mask), bits = std::bit_width(mask) - drop;
+    l.columns.push_back({c, mask, uint8_t(drop), uint8_t(bits), l.bits});
+    l.bits += bits;
+  }
+  return l;
 }
 
-struct Lines {
-  const uint8_t* bytes;
-  int32_t width;
-  std::vector<Column> columns;
-};
+// ---- Sorting a bucket on keys ---------------------------------------------------------
 
-// Where a column's varying bits go in a key word: its byte, masked and shifted right by
-// `drop`, is shifted left by `at`.
+// Where a column's code goes in a key word: shifted left by `at`.
 struct Place {
-  int32_t column;
-  uint8_t mask, drop, at;
+  const Column* column;
+  uint8_t at;
 };
 
 // The columns from `start` on that fit in a key, most significant first: those in hi,
@@ -72,26 +92,24 @@ KeyPlaces keyPlaces(const Lines& l, size_t start) {
   std::vector<Place>* word = &places.hi;
   int free = 64;
   for (size_t c = start; c < l.columns.size(); ++c) {
-    const uint8_t mask = l.columns[c].mask;
-    const int drop = std::countr_zero(mask), bits = std::bit_width(mask) - drop;
+    const int bits = l.columns[c].bits;
     if (bits > free && word == &places.hi) word = &places.lo, free = 48;
     if (bits > free) break;
     free -= bits;
-    const int at = free + (word == &places.lo ? 16 : 0);
-    word->push_back({l.columns[c].at, mask, uint8_t(drop), uint8_t(at)});
+    word->push_back({&l.columns[c], uint8_t(free + (word == &places.lo ? 16 : 0))});
   }
   return places;
 }
 
 uint64_t packWord(const uint8_t* line, const std::vector<Place>& places) {
   uint64_t word = 0;
-  for (const Place& p : places) word |= uint64_t((line[p.column] & p.mask) >> p.drop) << p.at;
+  for (const Place& p : places) word |= uint64_t(p.column->code(line)) << p.at;
   return word;
 }
 
 void packKeys(const Lines& l, const KeyPlaces& places, Key* first, Key* last) {
   for (Key* k = first; k != last; ++k) {
-    const uint8_t* line = l.bytes + size_t(k->index()) * size_t(l.width);
+    const uint8_t* line = l.line(k->index());
     k->hi = packWord(line, places.hi);
     k->lo = packWord(line, places.lo) | k->index();
   }
@@ -113,19 +131,81 @@ void sortKeys(const Lines& l, size_t start, Key* first, Key* last) {
   }
 }
 
+// The bucket's lines agree on every code bit before `bit`, so the columns before the
+// one holding it cannot order them.
+void sortBucket(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
+                std::vector<Key>& scratch) {
+  size_t start = 0;
+  while (start < l.columns.size() && l.columns[start].bit + l.columns[start].bits <= bit) ++start;
+  const size_t n = size_t(last - first);
+  scratch.resize(n);
+  for (size_t i = 0; i < n; ++i) scratch[i].lo = first[i];
+  sortKeys(l, start, scratch.data(), scratch.data() + n);
+  for (size_t i = 0; i < n; ++i) first[i] = scratch[i].index();
+}
+
+// ---- Dealing lines into buckets -------------------------------------------------------
+
+// The code bits [bit, bit + kDigitBits) of a line, gathered from the columns that hold
+// them; bits past the last column read as 0.
+struct Digit {
+  std::vector<std::pair<const Column*, int>> parts;  // a column and its code's left shift
+
+  Digit(const Lines& l, int32_t bit) {
+    for (const Column& c : l.columns)
+      if (c.bit < bit + kDigitBits && c.bit + c.bits > bit)
+        parts.emplace_back(&c, bit + kDigitBits - (c.bit + c.bits));
+  }
+  uint32_t of(const uint8_t* line) const {
+    uint32_t digit = 0;
+    for (const auto& [column, shift] : parts) {
+      const uint32_t code = column->code(line);
+      digit |= shift >= 0 ? code << shift : code >> -shift;
+    }
+    return digit & ((1u << kDigitBits) - 1);
+  }
+};
+
+// Orders the indices [first, last), whose lines agree on every code bit before `bit`:
+// a large range is dealt in place into buckets by its next bits, a small one sorted.
+void sortRange(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
+               std::vector<Key>& scratch) {
+  const size_t n = size_t(last - first);
+  if (n < 2) return;
+  if (bit >= l.bits) {  // equal lines: dealing does not keep their stored order
+    std::sort(first, last);
+    return;
+  }
+  if (n <= kScratchKeys) return sortBucket(l, bit, first, last, scratch);
+  const Digit digit(l, bit);
+  constexpr uint32_t kBuckets = 1u << kDigitBits;
+  uint32_t next[kBuckets] = {}, end[kBuckets];
+  for (const uint16_t* p = first; p != last; ++p) ++next[digit.of(l.line(*p))];
+  for (uint32_t b = 0, at = 0; b < kBuckets; ++b) {
+    at += next[b];
+    end[b] = at;
+    next[b] = at - next[b];
+  }
+  // Each index goes straight to its bucket, the one it displaces on in turn.
+  for (uint32_t b = 0; b < kBuckets; ++b)
+    while (next[b] < end[b]) {
+      uint16_t index = first[next[b]];
+      for (uint32_t d = digit.of(l.line(index)); d != b; d = digit.of(l.line(index)))
+        std::swap(index, first[next[d]++]);
+      first[next[b]++] = index;
+    }
+  for (uint32_t b = 0, at = 0; b < kBuckets; at = end[b++])
+    sortRange(l, bit + kDigitBits, first + at, first + end[b], scratch);
+}
+
 }  // namespace
 
-std::vector<uint16_t> sortedLineOrder(const char* lines, int32_t count, int32_t width) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(lines);
-  const Lines l{bytes, width, varyingColumns(bytes, count, width)};
-  std::vector<uint16_t> order(static_cast<size_t>(count));
-  {
-    std::vector<Key> keys(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) keys[size_t(i)].lo = uint16_t(i);
-    sortKeys(l, 0, keys.data(), keys.data() + count);
-    for (int32_t k = 0; k < count; ++k) order[size_t(k)] = keys[size_t(k)].index();
-  }
-  return order;
+void sortLineOrder(const char* lines, int32_t count, int32_t width, uint16_t* order) {
+  const Lines l = varyingColumns(reinterpret_cast<const uint8_t*>(lines), count, width);
+  for (int32_t i = 0; i < count; ++i) order[i] = uint16_t(i);
+  std::vector<Key> scratch;
+  scratch.reserve(std::min(size_t(count), kScratchKeys));
+  sortRange(l, 0, order, order + count, scratch);
 }
 
 }  // namespace corvalin

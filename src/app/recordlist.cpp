@@ -29,25 +29,23 @@ char* lineAt(RecordList& list, size_t entry) {
   return list.lines.data() + entry * kListLineWidth;
 }
 
-// Puts entry order[k] at k for every k, in place: one entry is held aside per cycle of
+// Puts line order[k] at k for every k, in place: one line is held aside per cycle of
 // the permutation, so the list is never copied whole.
-void applyOrder(RecordList& list, std::vector<uint16_t>& order) {
+void applyOrder(RecordList& list, const uint16_t* order) {
+  std::vector<bool> placed(size_t(list.count));
   char held[kListLineWidth];
-  for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
+  for (size_t start = 0; start < placed.size(); ++start) {
+    if (placed[start]) continue;
     std::memcpy(held, lineAt(list, start), kListLineWidth);
-    const int16_t heldNumber = list.numbers[start];
     size_t to = start;
     for (;;) {
       const size_t from = order[to];
-      order[to] = uint16_t(to);
+      placed[to] = true;
       if (from == start) break;
       std::memcpy(lineAt(list, to), lineAt(list, from), kListLineWidth);
-      list.numbers[to] = list.numbers[from];
       to = from;
     }
     std::memcpy(lineAt(list, to), held, kListLineWidth);
-    list.numbers[to] = heldNumber;
   }
 }
 
@@ -76,8 +74,12 @@ void buildRecordList(const RecordFile& directory, RecordList& list) {
 }
 
 void sortRecordList(RecordList& list) {
-  std::vector<uint16_t> order = sortedLineOrder(list.lines.data(), list.count, kListLineWidth);
+  // The order is worked out in the numbers themselves (entry i holds record i + 1 until
+  // now), so no second array of the list's length is needed.
+  auto* order = reinterpret_cast<uint16_t*>(list.numbers.data());
+  sortLineOrder(list.lines.data(), list.count, kListLineWidth, order);
   applyOrder(list, order);
+  for (int16_t& number : list.numbers) number = int16_t(number + 1);
 }
 
 MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& firstShown,

@@ -32,8 +32,9 @@ struct RecordList {
 // Reads every record of the open directory (at most 32,767) into the list in file order.
 // currentRecord is left holding the last record read.
 void buildRecordList(const RecordFile& directory, RecordList& list);
-// Orders the lines byte-wise (unsigned) over their full width; equal lines keep their
-// file order. The numbers move with their lines.
+// Orders the list as buildRecordList leaves it (entry i holding record i + 1) byte-wise
+// (unsigned) over the lines' full width; equal lines keep their file order. The numbers
+// move with their lines.
 void sortRecordList(RecordList& list);
 
 // Builds and sorts the list of the open directory; false, with the directory closed and

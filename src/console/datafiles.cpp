@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
-#include <filesystem>
 
 namespace console {
 
@@ -18,10 +18,15 @@ bool regularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Plain readlink: the filesystem library would bring a quarter of a megabyte of its code
+// into memory while the form's list window holds the whole directory.
 std::string executableFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : exe.parent_path().string();
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || size_t(n) == sizeof path) return {};
+  const std::string exe(path, size_t(n));
+  const size_t slash = exe.rfind('/');
+  return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
 }  // namespace

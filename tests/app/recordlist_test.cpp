@@ -1,5 +1,6 @@
 #include "app/recordlist.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -70,6 +71,38 @@ TEST(SortRecordList, MatchesTheExchangeSortOnLinesWithManyDuplicates) {
       ASSERT_EQ(list.lines, expected.lines) << shape.what;
       ASSERT_EQ(list.numbers, expected.numbers) << shape.what << ": equal lines must keep their file order";
     }
+}
+
+// Lists past a few thousand lines are dealt into buckets by their leading bits first:
+// here a group of identical lines larger than any bucket sorted at once, and lines that
+// differ from one another in one random byte anywhere. The reference is a stable sort.
+TEST(SortRecordList, LargeListsKeepTheOrderAndTheTies) {
+  std::mt19937 rng(11);
+  const auto randomLine = [&rng] {
+    std::string line(70, ' ');
+    for (char& c : line) c = char(rng() % 256);
+    return line;
+  };
+  const std::string same = randomLine(), near = randomLine();
+  RecordList list;
+  list.count = 12000;
+  for (int i = 0; i < list.count; ++i) {
+    std::string line = rng() % 2 ? same : near;
+    if (line == near || rng() % 8 == 0) line[size_t(rng() % 70)] = char(rng() % 256);
+    list.lines += line;
+    list.numbers.push_back(int16_t(i + 1));
+  }
+  std::vector<int16_t> expected = list.numbers;
+  std::stable_sort(expected.begin(), expected.end(), [&](int16_t a, int16_t b) {
+    const std::string_view x = list.line(a - 1), y = list.line(b - 1);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](char p, char q) { return uint8_t(p) < uint8_t(q); });
+  });
+  std::string expectedLines;
+  for (int16_t n : expected) expectedLines += list.line(n - 1);
+  corvalin::sortRecordList(list);
+  ASSERT_EQ(list.numbers, expected);
+  ASSERT_EQ(list.lines, expectedLines);
 }
 
 class BuildRecordList : public apptest::AppTest {};
