@@ -177,23 +177,30 @@ void sortRange(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
     return;
   }
   if (n <= kScratchKeys) return sortBucket(l, bit, first, last, scratch);
-  const Digit digit(l, bit);
   constexpr uint32_t kBuckets = 1u << kDigitBits;
   uint32_t next[kBuckets] = {}, end[kBuckets];
-  for (const uint16_t* p = first; p != last; ++p) ++next[digit.of(l.line(*p))];
-  for (uint32_t b = 0, at = 0; b < kBuckets; ++b) {
-    at += next[b];
-    end[b] = at;
-    next[b] = at - next[b];
-  }
-  // Each index goes straight to its bucket, the one it displaces on in turn.
-  for (uint32_t b = 0; b < kBuckets; ++b)
-    while (next[b] < end[b]) {
-      uint16_t index = first[next[b]];
-      for (uint32_t d = digit.of(l.line(index)); d != b; d = digit.of(l.line(index)))
-        std::swap(index, first[next[d]++]);
-      first[next[b]++] = index;
+  {
+    // Each line's digit is worked out once and moves with its index.
+    const Digit digit(l, bit);
+    std::vector<uint8_t> digits(n);
+    for (size_t i = 0; i < n; ++i) ++next[digits[i] = uint8_t(digit.of(l.line(first[i])))];
+    for (uint32_t b = 0, at = 0; b < kBuckets; ++b) {
+      at += next[b];
+      end[b] = at;
+      next[b] = at - next[b];
     }
+    // Each index goes straight to its bucket, the one it displaces on in turn.
+    for (uint32_t b = 0; b < kBuckets; ++b)
+      while (next[b] < end[b]) {
+        uint16_t index = first[next[b]];
+        for (uint8_t d = digits[next[b]]; d != b;) {
+          const uint32_t to = next[d]++;
+          std::swap(index, first[to]);
+          std::swap(d, digits[to]);
+        }
+        first[next[b]++] = index;
+      }
+  }
   for (uint32_t b = 0, at = 0; b < kBuckets; at = end[b++])
     sortRange(l, bit + kDigitBits, first + at, first + end[b], scratch);
 }
