@@ -100,30 +100,33 @@ void BM_BuildAndSort(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndSort)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 
+// 32,767 contacts in a fresh folder and a headless machine with a mouse.
+struct ListMachine {
+  TempFolder folder;
+  ListMachine() {
+    writeDirectory(32767);
+    headless::start({.idlePollLimit = 1000000});
+    int16_t mouse = 0;
+    console::mouseReset(mouse);
+  }
+  ~ListMachine() { headless::stop(); }
+};
+
 // The whole way into the window: open, build, sort, the selection screen through its
 // transition and the first drawing of the list by barMenu (which returns on F10).
 void BM_SelectionWindow(benchmark::State& state) {
-  TempFolder folder;
-  writeDirectory(32767);
-  headless::start({.idlePollLimit = 1000000});
-  int16_t mouse = 0;
-  console::mouseReset(mouse);
+  ListMachine machine;
   for (auto _ : state) {
     headless::extended(console::kScanF10);
     corvalin::viewRecords();
   }
-  headless::stop();
 }
 BENCHMARK(BM_SelectionWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 
 // F3 on the record form to the picking window drawn: the same list, the CPU time of that
 // stretch alone (the form's opening and closing are left out).
 void BM_PickingWindow(benchmark::State& state) {
-  TempFolder folder;
-  writeDirectory(32767);
-  headless::start({.idlePollLimit = 1000000});
-  int16_t mouse = 0;
-  console::mouseReset(mouse);
+  ListMachine machine;
   for (auto _ : state) {
     double started = 0, cpu = 0;
     headless::call([&] { started = benchsupport::cpuSeconds(); });
@@ -133,7 +136,6 @@ void BM_PickingWindow(benchmark::State& state) {
     corvalin::addUpdateRecords();
     state.SetIterationTime(cpu);
   }
-  headless::stop();
 }
 BENCHMARK(BM_PickingWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
