@@ -186,7 +186,7 @@ void computeText(int16_t w, const std::vector<Token>& tokens, FormStrings& strin
     joined.resize(size_t(std::max<int16_t>(fieldWidth(field), 0)), ' ');
     strings[size_t(w)][0] = joined;
   }
-  int16_t ignored = 0;  // the Part stores a text result without looking at its range
+  int16_t ignored = 0;  // a text result is stored without looking at its range
   packField(w, strings, table, ignored);
 }
 
