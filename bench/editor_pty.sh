@@ -25,27 +25,52 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 python3 - "$(realpath "$exe")" <<'PY'
-import fcntl, os, pty, select, shutil, signal, statistics, struct, sys, tempfile, termios, time
+import fcntl, os, pty, random, select, shutil, signal, statistics, struct, sys, tempfile, termios, time
 
 exe = sys.argv[1]
 root = tempfile.mkdtemp(prefix="corvalin-editor-pty.")
 text = os.path.join(root, "memo.txt")
 
 # Paragraphs of 10, 20, 30 and 40 lines in turn, an empty line between: the 30-line ones
-# start at lines 33, 137, ..., the 40-line ones at 64, 168, ...
-words = "the engine computes tables of numbers with great care. She wrote notes".split()
-lines, shift, size = [], 0, 10
-while len(lines) + size < 1000:
-    paragraph, line = [], ""
-    for i in range(size * 12):
-        word = words[(shift + i) % len(words)]
-        if line and len(line) + 1 + len(word) > 60:
-            paragraph.append(line)
+# start at lines 33, 137, ..., the 40-line ones at 64, 168, .... The words are drawn at
+# random (the same every run), so no two lines are alike and a terminal library's scroll
+# detection sees prose; no word ends a sentence, so no editor's rule for the space after
+# one changes a line. The 40-line paragraphs are
+# full lines of 60 characters and a short last one: a character typed at the top carries
+# a word down through every line, and taking it back pulls every line's first word up.
+words = "the engine computes tables of numbers with great care she wrote notes".split()
+pick = random.Random(15)
+
+
+def filled(count, width):
+    """`count` lines of words drawn at random, each filled up to `width`."""
+    out, line = [], ""
+    while len(out) < count:
+        word = pick.choice(words)
+        if line and len(line) + 1 + len(word) > width:
+            out.append(line)
             line = word
         else:
             line = f"{line} {word}" if line else word
-    lines += paragraph[:size] + [""]
-    shift += 7
+    return out
+
+
+def full_line():
+    while True:
+        line = ""
+        while len(line) + 1 + len(word := pick.choice(words)) <= 60:
+            line = f"{line} {word}" if line else word
+        if len(line) == 60:
+            return line
+
+
+lines, size = [], 10
+while len(lines) + size < 1000:
+    if size == 40:
+        lines += [full_line() for _ in range(39)] + filled(1, 30)
+    else:
+        lines += filled(size, 60)
+    lines.append("")
     size = 10 if size == 40 else size + 10
 with open(text, "w") as f:
     f.write("\n".join(lines) + "\n")
@@ -54,6 +79,7 @@ text_bytes = os.path.getsize(text)
 TYPING = (150, 20)      # the middle of a 30-line paragraph
 TOP_OF_40 = (168, 1)    # the first column of a 40-line paragraph
 KEYS = ["a", "b", "c", " ", "\x7f", "\x7f", "\x7f", "\x7f"]  # a word typed and taken back
+CASCADE = ["a", "\x7f"]  # at the top of a 40-line paragraph each one re-flows all of it
 
 
 def corvalin(line, column, typing):
@@ -138,12 +164,12 @@ class Run:
         os.close(self.fd)
 
 
-def typed(make, place, rounds=6):
+def typed(make, place, keys, rounds):
     """Per key of all but the first round (which warms up): latency, CPU, bytes."""
     args, _ = make(*place, True)
     run = Run(args)
     idle = run.rest(3.0) if place == TYPING else None
-    keys = [run.key(k) for _ in range(rounds) for k in KEYS][len(KEYS):]
+    keys = [run.key(k) for _ in range(rounds) for k in keys][len(keys):]
     run.end()
     return keys, idle
 
@@ -159,15 +185,15 @@ def scrolled(make, downs=60):
 
 results = {}
 for name, make in editors:
-    typing, idle = typed(make, TYPING)
-    top, _ = typed(make, TOP_OF_40)
+    typing, idle = typed(make, TYPING, KEYS, 6)
+    top, _ = typed(make, TOP_OF_40, CASCADE, 21)
     results[name] = {
         "typing ms": statistics.median(k[0] for k in typing),
         "typing us": statistics.mean(k[1] for k in typing),
         "typing bytes": statistics.mean(k[2] for k in typing),
-        "top ms": max(k[0] for k in top),
-        "top us": max(k[1] for k in top),
-        "top bytes": max(k[2] for k in top),
+        "top ms": statistics.median(k[0] for k in top),
+        "top us": statistics.median(k[1] for k in top),
+        "top bytes": statistics.median(k[2] for k in top),
         "scroll bytes": scrolled(make),
         "rest cpu": idle[0],
         "rest wakeups": idle[1],
@@ -190,9 +216,9 @@ labels = {
     "typing ms": "typing in a paragraph: key to last byte, median ms",
     "typing us": "typing in a paragraph: CPU a key, mean us",
     "typing bytes": "typing in a paragraph: bytes a key, mean",
-    "top ms": "top of a 40-line paragraph: worst key, ms",
-    "top us": "top of a 40-line paragraph: worst key CPU, us",
-    "top bytes": "top of a 40-line paragraph: worst key bytes",
+    "top ms": "re-flow of a 40-line paragraph: median key, ms",
+    "top us": "re-flow of a 40-line paragraph: CPU a key, us",
+    "top bytes": "re-flow of a 40-line paragraph: bytes a key",
     "scroll bytes": "line scroll: bytes, median",
     "rest cpu": "at rest: CPU ms a second",
     "rest wakeups": "at rest: wake-ups a second",
