@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "memo_window.h"
 #include "console/builtin_screens.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
@@ -27,14 +28,7 @@ int program(int, char** argv) {
   if (text.size() < 2) return 1;
   text.resize(text.size() + kSpareLines);
   console::editorFrame(0);
-  textedit::TextEditState st;
-  st.rows = 17;
-  st.columns = 80;
-  st.rightMargin = 60;
-  st.tabWidth = 4;
-  st.textAttr = 0x17;
-  st.framed = -1;
-  st.insertMode = -1;
+  textedit::TextEditState st = benchsupport::memoWindow();
   st.cursorLine = int16_t(std::atoi(argv[2]));
   st.cursorColumn = int16_t(std::atoi(argv[3]));
   st.viewLine = int16_t(std::max(1, st.cursorLine - 8));
