@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The editor on an 80x25 pseudo-terminal beside GNU nano (--breaklonglines --fill=60) and
 # vim (tw=60 fo+=a nojoinspaces, which re-flows the paragraph on every key), all three on
-# the same 57 KB text (999 lines, paragraphs of 10 to 40 lines filled at 60) in the same
-# run: ordinary typing in a paragraph and typing at the top of a 40-line paragraph (key
-# to last byte, CPU and bytes a key), a line scroll (bytes) and the rest (CPU, wake-ups).
-# The editor runs in bench_editor_pty, the memo screen's window and loop with room for the
-# whole text. nano and vim are Debian packages installed here when missing (as root).
+# the same 56 KB text (999 lines, paragraphs of 10 to 40 lines filled at 60; the editor's
+# text space of 64 KiB, 4 bytes a line included, holds no more at this many lines) in the
+# same run: ordinary typing in a paragraph and typing at the top of a 40-line paragraph
+# (key to last byte, CPU and bytes a key), a line scroll (bytes) and the rest (CPU,
+# wake-ups). The editor runs in bench_editor_pty, the memo screen's window and loop with
+# room for the whole text (the memo screen holds 200 lines). nano and vim are Debian
+# packages installed here when missing (as root).
 set -euo pipefail
 build=${1:-build}
 exe="$build/bench_editor_pty"
@@ -25,10 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 python3 - "$(realpath "$exe")" <<'PY'
-import fcntl, os, pty, random, select, shutil, signal, statistics, struct, sys, tempfile, termios, time
+import atexit, fcntl, os, pty, random, select, shutil, signal, statistics, struct, sys, tempfile, termios, time
 
 exe = sys.argv[1]
 root = tempfile.mkdtemp(prefix="corvalin-editor-pty.")
+atexit.register(shutil.rmtree, root, True)
 text = os.path.join(root, "memo.txt")
 
 # Paragraphs of 10, 20, 30 and 40 lines in turn, an empty line between: the 30-line ones
@@ -164,6 +167,13 @@ class Run:
         os.close(self.fd)
 
 
+def answered(args, keys):
+    """An editor that did not start or left keys unanswered measured nothing."""
+    silent = sum(k[2] == 0 for k in keys)
+    if silent:
+        sys.exit(f"editor_pty: {args[0]} did not answer {silent} of {len(keys)} keys")
+
+
 def typed(make, place, keys, rounds):
     """Per key of all but the first round (which warms up): latency, CPU, bytes."""
     args, _ = make(*place, True)
@@ -171,6 +181,7 @@ def typed(make, place, keys, rounds):
     idle = run.rest(3.0) if place == TYPING else None
     keys = [run.key(k) for _ in range(rounds) for k in keys][len(keys):]
     run.end()
+    answered(args, keys)
     return keys, idle
 
 
@@ -178,28 +189,31 @@ def scrolled(make, downs=60):
     """Bytes of each Down that moves the window a line (the last half of them)."""
     args, down = make(1, 1, False)
     run = Run(args)
-    answers = [run.key(down)[2] for _ in range(downs)][downs // 2:]
+    answers = [run.key(down) for _ in range(downs)][downs // 2:]
     run.end()
-    return statistics.median(answers)
+    answered(args, answers)
+    return statistics.median(k[2] for k in answers)
 
 
-results = {}
+# Each measure runs the editors one after another, so a change in the machine's load
+# between measures falls on all three alike; medians keep a stray slow key out.
+results = {name: {} for name, _ in editors}
 for name, make in editors:
-    typing, idle = typed(make, TYPING, KEYS, 6)
-    top, _ = typed(make, TOP_OF_40, CASCADE, 21)
-    results[name] = {
+    typing, (results[name]["rest cpu"], results[name]["rest wakeups"]) = typed(make, TYPING, KEYS, 11)
+    results[name].update({
         "typing ms": statistics.median(k[0] for k in typing),
-        "typing us": statistics.mean(k[1] for k in typing),
+        "typing us": statistics.median(k[1] for k in typing),
         "typing bytes": statistics.mean(k[2] for k in typing),
+    })
+for name, make in editors:
+    top, _ = typed(make, TOP_OF_40, CASCADE, 41)
+    results[name].update({
         "top ms": statistics.median(k[0] for k in top),
         "top us": statistics.median(k[1] for k in top),
         "top bytes": statistics.median(k[2] for k in top),
-        "scroll bytes": scrolled(make),
-        "rest cpu": idle[0],
-        "rest wakeups": idle[1],
-    }
-shutil.rmtree(root)
-
+    })
+for name, make in editors:
+    results[name]["scroll bytes"] = scrolled(make)
 mine, nano_r = results["corvalin"], results.get("nano")
 goals = {  # the goal's text and whether corvalin meets it
     "typing ms": ("<= nano", nano_r is None or mine["typing ms"] <= nano_r["typing ms"]),
@@ -214,7 +228,7 @@ goals = {  # the goal's text and whether corvalin meets it
 }
 labels = {
     "typing ms": "typing in a paragraph: key to last byte, median ms",
-    "typing us": "typing in a paragraph: CPU a key, mean us",
+    "typing us": "typing in a paragraph: CPU a key, median us",
     "typing bytes": "typing in a paragraph: bytes a key, mean",
     "top ms": "re-flow of a 40-line paragraph: median key, ms",
     "top us": "re-flow of a 40-line paragraph: CPU a key, us",
