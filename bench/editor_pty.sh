@@ -7,7 +7,8 @@
 # (key to last byte, CPU and bytes a key), a line scroll (bytes) and the rest (CPU,
 # wake-ups). The editor runs in bench_editor_pty, the memo screen's window and loop with
 # room for the whole text (the memo screen holds 200 lines). nano and vim are Debian
-# packages installed here when missing (as root).
+# packages installed here when missing (as root). The bytes beside the floor of one a
+# changed cell are measured headless, in bench_textedit.
 set -euo pipefail
 build=${1:-build}
 exe="$build/bench_editor_pty"
@@ -215,7 +216,7 @@ for name, make in editors:
 for name, make in editors:
     results[name]["scroll bytes"] = scrolled(make)
 mine, nano_r = results["corvalin"], results.get("nano")
-goals = {  # the goal's text and whether corvalin meets it
+goals = {  # the goal's text and whether corvalin meets it ("near" 105: within a quarter)
     "typing ms": ("<= nano", nano_r is None or mine["typing ms"] <= nano_r["typing ms"]),
     "typing us": ("<= nano", nano_r is None or mine["typing us"] <= nano_r["typing us"]),
     "typing bytes": ("", True),
