@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memo_window.h"
 #include "console/mouse.h"
 #include "editor/textedit.h"
 #include "platform/headless.h"
@@ -51,7 +52,7 @@ vpc::TermCaps xterm() {
 
 struct Session {
   TextLines text = sampleText();
-  TextEditState st;
+  TextEditState st = benchsupport::memoWindow();
   std::string pending;
   int16_t phase = 1;
   vpc::Shown shown;
@@ -61,13 +62,6 @@ struct Session {
     headless::Options options;
     options.idlePollLimit = INT_MAX;
     headless::start(options);
-    st.rows = 17;
-    st.columns = 80;
-    st.rightMargin = 60;
-    st.tabWidth = 4;
-    st.textAttr = 0x17;
-    st.framed = -1;
-    st.insertMode = -1;
     vpc::setCursor(0, 3, 0);
     textedit::editText(text, pending, phase, st);
     bytesToTerminal();
