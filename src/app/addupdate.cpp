@@ -76,12 +76,9 @@ void store(RecordForm& f) {
 // The update window until a record is chosen; false when F10 left it.
 bool chooseInList(const RecordList& list, int16_t& choice) {
   vpc::setCursorShape(0x20, 0);
+  const bool held = pressStillHeld();  // the click on F3-Update may still be held
   showBuiltInScreen(console::selectionScreen, formColourMode());
-  console::mouseSetPosition(304, 96);
-  // The click on F3-Update may still be held: the list would take it, at the place the
-  // pointer was just put, for a press on a line.
-  while (MouseSample::now().buttons != 0) {
-  }
+  startListMouse(held);
   int16_t firstShown = 1, code = 0;
   ListFind find(true);
   FreshPress press;  // an arrow held down moves the bar once

@@ -110,8 +110,9 @@ bool rebuildDirectory(RecordFile& directory, const RecordList& list) {
 
 // The deletion window; true when the user asked for the marked lines to go.
 bool markRecords(RecordList& list) {
+  const bool held = pressStillHeld();
   showBuiltInScreen(console::deletionScreen);
-  console::mouseSetPosition(304, 96);
+  startListMouse(held);
   int16_t choice = 1, firstShown = 1, code = 0;
   ListFind find(false);  // the space bar marks
   for (;;) {

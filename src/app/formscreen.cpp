@@ -16,12 +16,6 @@ namespace corvalin {
 
 namespace {
 
-// The form editor counts the left presses since the driver was last asked.
-void forgetPresses() {
-  int16_t buttons = 0, presses = 0, x = 0, y = 0;
-  console::mousePresses(1, buttons, presses, x, y);
-}
-
 std::string refusedLibrary(const OpenForm& form) {
   return form.name + ".KSL is not a Korba compatible library.";
 }
@@ -62,7 +56,7 @@ OpenForm openForm(const std::string& formName) {
 void showFormScreen(const OpenForm& form) {
   // Those made on the screen before (the double click that chose this one) are not for
   // the form.
-  forgetPresses();
+  console::forgetPresses();  // the form editor counts the presses since the last ask
   std::string screenName = form.name;
   int16_t mode = 0, status = -1;
   scrndisp::showLibraryScreen(screenName, form.library, formColourMode(), mode, status);
@@ -94,7 +88,7 @@ void keyBarPress(console::KeyBar keys, FreshPress& press) {
   console::stuffKeys(console::keyBytes(place));
   // The editor must not also take the press for a click beside the fields: that leaves
   // the field and takes down the help F1 brings.
-  forgetPresses();
+  console::forgetPresses();  // the form editor counts the presses since the last ask
 }
 
 void closeForm() {

@@ -116,6 +116,15 @@ bool loadSortedList(RecordFile& directory, RecordList& list) {
   return true;
 }
 
+bool pressStillHeld() { return MouseSample::now().buttons != 0; }
+
+void startListMouse(bool heldBefore) {
+  console::mouseSetPosition(304, 96);
+  if (!heldBefore) return;  // a press made since is the user's, on this window
+  while (MouseSample::now().buttons != 0) {
+  }
+}
+
 void showNoDirectory() {
   console::mouseHide();
   showBuiltInScreen(console::noDirectoryScreen);

@@ -53,6 +53,14 @@ MouseSample listWindowTurn(const RecordList& list, int16_t& choice, int16_t& fir
 // the next barMenu call.
 void listScrollArrows(console::KeyBar keys, const MouseSample& mouse);
 
+// Whether a button is down as a list window begins, before it is drawn: the press that
+// chose the window (a double click's second half) may still be held.
+bool pressStillHeld();
+// Opens a list window's mouse: the pointer goes to the list's centre, and a press held
+// from the screen before (heldBefore) is let go first, or the list would take it as a
+// press on the line under the pointer.
+void startListMouse(bool heldBefore);
+
 // The notice both list screens show for an empty directory, until a key.
 void showNoDirectory();
 

@@ -18,8 +18,9 @@ constexpr int16_t kFieldAttr = 0x70;
 
 // The selection window; false when the user went back to the menu.
 bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
+  const bool held = pressStillHeld();
   showBuiltInScreen(console::selectionScreen);
-  console::mouseSetPosition(304, 96);
+  startListMouse(held);
   int16_t firstShown = 1;
   ListFind find(true);
   for (;;) {

@@ -138,4 +138,9 @@ void mouseRestoreState(const std::vector<uint8_t>& state) {
   vpc::mouseInterrupt(ax, bx, cx, dx, copy.data());
 }
 
+void forgetPresses() {
+  int16_t buttons = 0, presses = 0, x = 0, y = 0;
+  mousePresses(1, buttons, presses, x, y);
+}
+
 }  // namespace console

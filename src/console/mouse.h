@@ -26,6 +26,8 @@ void mouseStatePixels(int16_t& x, int16_t& y, int16_t& buttons);
 // pixel position of the last press.
 void mousePresses(int16_t button, int16_t& status, int16_t& count, int16_t& x, int16_t& y);
 void mouseSetPosition(int16_t x, int16_t y);
+// Forgets the left presses counted so far, so a screen takes only presses made on it.
+void forgetPresses();
 // Confines the pointer to a rectangle of text cells.
 void mouseSetWindow(int16_t top, int16_t left, int16_t bottom, int16_t right);
 // Software text pointer over the cell's own character: fg/bg -1 keep, -2 invert the

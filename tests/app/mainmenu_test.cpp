@@ -169,3 +169,27 @@ TEST(ScreenColours, MonochromeSetBySwitchOrDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second press of the double click that chose View Records may still be held as the
+// list opens and puts the pointer on its seventh line: the bar must stay on the first.
+TEST_F(MainMenu, APressHeldFromTheMenuDoesNotMoveTheListsBar) {
+  std::vector<corvalin::ContactRecord> people;
+  for (char c = 'A'; c <= 'J'; ++c) people.push_back(contact(std::string(1, c) + " Person", "Co"));
+  writeDirectory(people);
+  headless::key('x');
+  click(30, 9);
+  headless::ticks(3);
+  headless::mousePress(1, 30, 9);
+  headless::ticks(8);
+  headless::mouseRelease(1, 39, 13);  // where the list put the pointer
+  headless::key(console::kKeyEnter);
+  headless::call([] { EXPECT_EQ(headless::textAt(5, 31, 8), "A Person") << headless::screenDump(); });
+  headless::extended(console::kScanF10);
+  expectMenu(1);
+  doubleClick(30, 14);
+  EXPECT_EQ(run(), 0);
+}
+
+}  // namespace
