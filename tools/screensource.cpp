@@ -187,13 +187,9 @@ std::string cp437(const std::string& where, const std::string& utf8) {
       i += 4;
       continue;
     }
-    uint32_t cp = b;
-    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    if (extra) cp = b & (0x3F >> extra);
-    if (i + size_t(extra) >= utf8.size()) fail(where, "broken UTF-8");
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (uint8_t(utf8[i + k]) & 0x3F);
-    i += size_t(extra) + 1;
-    const int ch = cp < 0x20 ? -1 : vpc::unicodeToCp437(char32_t(cp));
+    char32_t cp = 0;
+    if (!vpc::nextUtf8(utf8, i, cp)) fail(where, "broken UTF-8");
+    const int ch = cp < 0x20 ? -1 : vpc::unicodeToCp437(cp);
     if (ch < 0) fail(where, "character not in code page 437");
     out += char(ch);
   }

@@ -65,24 +65,9 @@ std::string_view likeness(char32_t c) {
 // Decodes one UTF-8 character at `at` (moved past it); a byte that starts no valid
 // sequence is taken alone as Windows-1252.
 char32_t nextCharacter(std::string_view s, size_t& at) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(at);
-  const int length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
-  if (length > 1 && at + size_t(length) <= s.size()) {
-    char32_t c = b & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length && valid; ++k) {
-      valid = (byte(at + size_t(k)) & 0xC0) == 0x80;
-      c = (c << 6) | (byte(at + size_t(k)) & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8.
-    const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-    if (valid && c >= least && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) {
-      at += size_t(length);
-      return c;
-    }
-  }
-  ++at;
+  char32_t c = 0;
+  if (vpc::nextUtf8(s, at, c)) return c;
+  const unsigned char b = static_cast<unsigned char>(s[at++]);
   if (b >= 0x80 && b < 0xA0) return kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : b;
   return b;
 }

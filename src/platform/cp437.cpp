@@ -82,6 +82,28 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+bool nextUtf8(std::string_view text, std::size_t& at, char32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(at);
+  if (b < 0x80) {
+    c = b;
+    ++at;
+    return true;
+  }
+  const int length = b >= 0xF5 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + std::size_t(length) > text.size()) return false;
+  char32_t v = b & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((byte(at + std::size_t(k)) & 0xC0) != 0x80) return false;
+    v = (v << 6) | (byte(at + std::size_t(k)) & 0x3F);
+  }
+  const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+  if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  c = v;
+  at += std::size_t(length);
+  return true;
+}
+
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -15,6 +15,10 @@ char32_t cp437ToUnicode(uint8_t code);
 int unicodeToCp437(char32_t c);
 
 void appendUtf8(std::string& out, char32_t c);
+// Reads one UTF-8 character of `text` at `at` into `c` and moves `at` past it; false, with
+// nothing moved, when no valid character starts there (a stray or cut-off byte, an
+// overlong form, a surrogate).
+bool nextUtf8(std::string_view text, std::size_t& at, char32_t& c);
 std::string cp437ToUtf8(std::string_view bytes);
 
 }  // namespace vpc

@@ -25,4 +25,21 @@ TEST(Cp437, Utf8Text) {
   EXPECT_EQ(vpc::cp437ToUtf8("\xc9\xcd\xbb A\x01"), "╔═╗ A☺");
 }
 
+TEST(Cp437, ReadsOneUtf8CharacterOrNothing) {
+  struct { std::string_view text; bool read; char32_t c; std::size_t at; } table[] = {
+      {"A", true, U'A', 1},           {"é!", true, U'é', 2},
+      {"═x", true, U'═', 3},          {"\xf0\x9f\x98\x80", true, U'\U0001F600', 4},
+      {"\x80", false, 0, 0},          {"\xc0\x80", false, 0, 0},  // stray, overlong
+      {"\xe2\x95", false, 0, 0},      {"\xed\xa0\x80", false, 0, 0},  // cut off, surrogate
+      {"\xc3" "A", false, 0, 0},        {"\xf5\x80\x80\x80", false, 0, 0},
+  };
+  for (const auto& t : table) {
+    std::size_t at = 0;
+    char32_t c = 0;
+    EXPECT_EQ(vpc::nextUtf8(t.text, at, c), t.read) << t.text;
+    EXPECT_EQ(at, t.at) << t.text;
+    if (t.read) EXPECT_EQ(c, t.c) << t.text;
+  }
+}
+
 }  // namespace
