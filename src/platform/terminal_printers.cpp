@@ -107,7 +107,6 @@ class FilePrinter final : public PrinterDevice {
   }
 
   uint8_t print(uint8_t ch) override {
-    noteWork();
     if (!open()) return kNotReady;
     switch (out_.put(fd_, ch)) {
       case Put::Written:
@@ -178,7 +177,6 @@ class PipePrinter final : public PrinterDevice {
   ~PipePrinter() override { close(kFinishMillis); }
 
   uint8_t print(uint8_t ch) override {
-    noteWork();
     if (!open()) return kNotReady;
     switch (out_.put(fd_, ch)) {
       case Put::Written:

@@ -457,8 +457,8 @@ std::unique_ptr<SerialDevice>* serialSlot(int com) {
 void setSerialOpener(SerialOpener opener) { machine().serialOpener = opener; }
 
 bool serialOpen(int com, std::string& message) {
+  noteWork();
   Machine& m = machine();
-  m.work = true;
   auto* slot = serialSlot(com);
   if (!slot) {
     message = "COM" + std::to_string(com) + ": no such port";
@@ -474,7 +474,7 @@ bool serialOpen(int com, std::string& message) {
 }
 
 bool serialSendLine(int com, const std::string& text, std::string& message) {
-  machine().work = true;
+  noteWork();
   auto* slot = serialSlot(com);
   if (!slot || !*slot) {
     message = "COM" + std::to_string(com) + ": not open";
@@ -486,7 +486,7 @@ bool serialSendLine(int com, const std::string& text, std::string& message) {
 void serialClose(int com) {
   auto* slot = serialSlot(com);
   if (!slot || !*slot) return;
-  machine().work = true;
+  noteWork();
   slot->reset();
 }
 
