@@ -16,7 +16,6 @@ namespace textedit {
 
 namespace {
 
-constexpr int16_t kMinRows = 3, kMinColumns = 11;
 constexpr int16_t kMaxTabWidth = 64;
 constexpr int16_t kBeepTune = 4;
 

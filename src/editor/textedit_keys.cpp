@@ -13,8 +13,6 @@ namespace textedit {
 
 namespace {
 
-constexpr int32_t kLowTextSpace = 1280;
-
 TextEditState& st() { return *ed.st; }
 const std::string& cursorText() { return line(st().cursorLine); }
 void changed() { st().textChanged = -1; }

@@ -18,7 +18,6 @@ namespace {
 constexpr int16_t kReservedTop = 1, kReservedBottom = 1;
 // The driver reports 8 x 8 pixels a cell in every mode (console/mouse.cpp).
 constexpr int16_t kCellPixels = 8;
-constexpr int16_t kMinRows = 3, kMinColumns = 11;
 constexpr double kArrowDelay = 0.3, kRepeatDelay = 0.05;
 
 enum DragMode : int16_t {
