@@ -16,7 +16,6 @@ namespace textedit {
 
 namespace {
 
-constexpr int16_t kMinRows = 3, kMinColumns = 11;
 constexpr int16_t kMaxTabWidth = 64;
 constexpr int16_t kBeepTune = 4;
 
@@ -96,6 +95,13 @@ void format(int16_t phase) {
   setCursorShape();
 }
 
+// The one beep the refusals since the last one asked for.
+void soundBeep() {
+  if (!ed.beepPending) return;
+  ed.beepPending = false;
+  console::playTune(kBeepTune);
+}
+
 // Acts on the key and refreshes the window: steps 1 to 3 of every call.
 void step(std::string& pendingKey) {
   TextEditState& s = *ed.st;
@@ -106,10 +112,7 @@ void step(std::string& pendingKey) {
   ed.refreshedSinceOpen = true;
   placeCursor();
   if (!pendingKey.empty()) paintBlock();
-  if (ed.beepPending) {
-    ed.beepPending = false;
-    console::playTune(kBeepTune);
-  }
+  soundBeep();
 }
 
 // Steps 4 to 6: the next key (waiting for one in modal use), the mouse, and the block
@@ -123,10 +126,7 @@ void readInput(std::string& pendingKey, bool wait) {
     pollMouse(pendingKey);
     ed.readSinceOpen = true;
     handleBlocks(pendingKey, shift);
-    if (ed.beepPending) {
-      ed.beepPending = false;
-      console::playTune(kBeepTune);
-    }
+    soundBeep();
   } while (wait && pendingKey.empty());
 }
 

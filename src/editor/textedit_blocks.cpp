@@ -20,7 +20,6 @@ namespace {
 constexpr int64_t kColumnBlockLimit = 65536;
 constexpr int64_t kPastePool = 262144;
 constexpr int64_t kColumnReserve = 50000, kSentenceReserve = 40000;
-constexpr int32_t kLowTextSpace = 1280;
 
 const std::string kCtrlY(1, '\x19');
 const std::string kEscape(1, '\x1b');

@@ -12,6 +12,10 @@ namespace textedit {
 
 constexpr int16_t kMaxColumn = 256;  // longest typed line and highest cursor column
 constexpr int kRulerLength = 260;
+// The smallest window, inside its frame.
+constexpr int16_t kMinRows = 3, kMinColumns = 11;
+// Free text space below this many bytes is short (textedit_lines.cpp).
+constexpr int32_t kLowTextSpace = 1280;
 
 struct Rect {
   int16_t top = 0, left = 0, bottom = 0, right = 0;

@@ -13,8 +13,6 @@ namespace textedit {
 
 namespace {
 
-constexpr int32_t kLowTextSpace = 1280;
-
 TextEditState& st() { return *ed.st; }
 const std::string& cursorText() { return line(st().cursorLine); }
 void changed() { st().textChanged = -1; }
@@ -315,13 +313,7 @@ void lastPage() {
     ed.fullRepaint = true;
   }
   s.cursorColumn = int16_t(std::min<int>(len(cursorText()) + 1, kMaxColumn));
-  if (s.cursorColumn < s.viewColumn) {
-    s.viewColumn = std::max<int16_t>(1, int16_t(s.cursorColumn - s.columns + 1));
-    ed.fullRepaint = true;
-  } else if (s.cursorColumn >= s.viewColumn + s.columns) {
-    s.viewColumn = int16_t(s.cursorColumn - s.columns + 1);
-    ed.fullRepaint = true;
-  }
+  adjustView();  // the line is in view already: this moves the view's column only
 }
 
 void insertEmptyLine() {

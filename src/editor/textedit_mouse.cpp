@@ -16,9 +16,6 @@ namespace {
 
 // Rows kept free above and below the window when it is moved or resized.
 constexpr int16_t kReservedTop = 1, kReservedBottom = 1;
-// The driver reports 8 x 8 pixels a cell in every mode (console/mouse.cpp).
-constexpr int16_t kCellPixels = 8;
-constexpr int16_t kMinRows = 3, kMinColumns = 11;
 constexpr double kArrowDelay = 0.3, kRepeatDelay = 0.05;
 
 enum DragMode : int16_t {
@@ -372,8 +369,8 @@ void pollMouse(std::string& key) {
     int16_t buttons = 0;
     console::mouseStatePixels(x, y, buttons);
   }
-  s.mouseRow = int16_t(y / kCellPixels + 1);
-  s.mouseColumn = int16_t(x / kCellPixels + 1);
+  s.mouseRow = int16_t(y / console::kMouseCellHeight + 1);
+  s.mouseColumn = int16_t(x / console::kMouseCellWidth + 1);
   if (count >= 1) {
     press(key);
     m.lastRow = s.mouseRow;

@@ -167,6 +167,24 @@ TEST_F(Editor, PageDownNearTheEndShowsTheLastPage) {
   EXPECT_EQ(st.cursorLine, 189);
 }
 
+TEST_F(Editor, CtrlPgDnGoesPastTheLastLineAndBringsThatColumnIntoView) {
+  const std::string ctrlPgDn = keyBytes(console::kKeyCtrlPgDn);
+  open({"a", "b", std::string(100, 'x')}, 0, 30);
+  press(ctrlPgDn);
+  EXPECT_EQ(st.cursorLine, 3);
+  EXPECT_EQ(st.cursorColumn, 101);
+  EXPECT_EQ(st.viewLine, 1);
+  EXPECT_EQ(st.viewColumn, 42) << "the view scrolled right to the column past the text";
+
+  open({std::string(200, 'y'), "b", "cc"}, 0, 30);
+  press(kEnd);
+  ASSERT_EQ(st.viewColumn, 143);
+  press(ctrlPgDn);
+  EXPECT_EQ(st.cursorLine, 3);
+  EXPECT_EQ(st.cursorColumn, 3);
+  EXPECT_EQ(st.viewColumn, 1) << "the view scrolled back left to the short last line";
+}
+
 TEST_F(Editor, UpTwiceQuicklyMovesTwoLinesAndStopsAtLineOne) {
   open({"a", "b", "c", "d"}, 0, 10);
   at(4, 1);
