@@ -196,7 +196,7 @@ void mouseClick() {
     if (t == ed.openField) {
       if (ed.inputClass == InputClass::Choice) openChoiceList(0);
       else if (ed.inputClass == InputClass::TwoState) typeKey(' ');
-      else if (ed.inputClass != InputClass::Choice) ed.pos = int16_t(col - f.leftCol + 1);
+      else ed.pos = int16_t(col - f.leftCol + 1);
       ed.clicked = true;
       ed.replaceOnType = false;
     } else {
