@@ -176,8 +176,8 @@ void readMouse() {
   ed.st->mouseClicks = count;
   if (count == 0) return;
   // The machine's mouse driver reports 8 pixels to a cell at every row count.
-  ed.st->mouseRow = int16_t(y / 8 + 1);
-  ed.st->mouseColumn = int16_t(x / 8 + 1);
+  ed.st->mouseRow = int16_t(y / console::kMouseCellHeight + 1);
+  ed.st->mouseColumn = int16_t(x / console::kMouseCellWidth + 1);
 }
 
 int16_t bottomRow(const FieldDef& f) {
@@ -196,7 +196,7 @@ void mouseClick() {
     if (t == ed.openField) {
       if (ed.inputClass == InputClass::Choice) openChoiceList(0);
       else if (ed.inputClass == InputClass::TwoState) typeKey(' ');
-      else if (ed.inputClass != InputClass::Choice) ed.pos = int16_t(col - f.leftCol + 1);
+      else ed.pos = int16_t(col - f.leftCol + 1);
       ed.clicked = true;
       ed.replaceOnType = false;
     } else {

@@ -25,12 +25,11 @@ constexpr int32_t kMemoRoom = 16000;
 constexpr int32_t kMaxLines = 32000;
 
 int16_t memoRows(const FieldDef& f) { return int16_t(f.resultType - f.row + 1); }
-int16_t memoColumns(const FieldDef& f) { return int16_t(f.rightCol - f.leftCol + 1); }
 
 // Lines enough for the text broken at its marks and its margin, and room to write on:
 // two lines of the window's width hold more than the margin, whatever the words.
 textedit::TextLines linesFor(const FieldDef& f, const std::string& text) {
-  const int32_t width = std::max<int32_t>(memoColumns(f) - 1, 1);
+  const int32_t width = std::max<int32_t>(fieldWidth(f) - 1, 1);
   const int32_t marks = int32_t(std::count(text.begin(), text.end(), textedit::lineBreakMark));
   const int32_t n = std::min(kMaxLines, 2 * (int32_t(text.size()) + kMemoRoom) / width + marks +
                                             memoRows(f) + 1);
@@ -51,7 +50,7 @@ int16_t attributeAt(const FieldDef& f) {
 // The editor's window on the field, unframed, its margin one column short of the width.
 void setGeometry(textedit::TextEditState& s, const FieldDef& f, int16_t attr) {
   s.rows = memoRows(f);
-  s.columns = memoColumns(f);
+  s.columns = fieldWidth(f);
   s.rightMargin = int16_t(s.columns - 1);
   s.textAttr = attr;
   s.framed = 0;
