@@ -75,7 +75,7 @@ void store(RecordForm& f) {
 
 // The update window until a record is chosen; false when F10 left it.
 bool chooseInList(const RecordList& list, int16_t& choice) {
-  vpc::setCursorShape(0x20, 0);
+  vpc::hideCursor();
   const bool held = pressStillHeld();  // the click on F3-Update may still be held
   showBuiltInScreen(console::selectionScreen, formColourMode());
   startListMouse(held);

@@ -28,8 +28,6 @@ std::array<std::string, kMenuItems> menuItems() {
   return items;
 }
 
-void hideTextCursor() { vpc::setCursorShape(0x20, 0); }
-
 // The title stays until a key (consumed) or the left button alone.
 void waitOnTitle() {
   for (;;) {
@@ -45,7 +43,7 @@ void startUp(int argc, char** argv) {
   console::mouseReset(mouse);
   monochromeRequested = monochromeSwitch(argc, argv);
   setScreenColours(console::detectDisplay(), monochromeRequested);
-  hideTextCursor();
+  vpc::hideCursor();
   showBuiltInScreen(console::titleScreen);
   waitOnTitle();
   console::mouseSetCursorStyle(15, 4);

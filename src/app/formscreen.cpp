@@ -93,7 +93,7 @@ void keyBarPress(console::KeyBar keys, FreshPress& press) {
 
 void closeForm() {
   if (vpc::textRows() != 25) scrndisp::setScreenRows(25);
-  vpc::setCursorShape(0x20, 0);  // the form editor showed it; the menu has none
+  vpc::hideCursor();  // the form editor showed it; the menu has none
 }
 
 void RowNotice::show(const std::string& message) {

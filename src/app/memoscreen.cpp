@@ -81,8 +81,6 @@ int16_t lastNonEmptyLine(const Memo& memo) {
   return 0;
 }
 
-void hideCursor() { vpc::setCursorShape(0x20, 0); }
-
 // ---- Saving ---------------------------------------------------------------------------
 
 // The program's own files: a memo must never replace one of them, whatever the name.
@@ -127,7 +125,7 @@ SaveResult saveDialogue(const Memo& memo) {
       showBottomMessage("Not saved: " + why + ".");
       return SaveResult::Failed;
     }
-    hideCursor();
+    vpc::hideCursor();
     console::badFileNameBox(0);
     if (console::readKey() == console::kKeyF10) return SaveResult::Abandoned;
   }
@@ -136,7 +134,7 @@ SaveResult saveDialogue(const Memo& memo) {
 // ---- Printing ---------------------------------------------------------------------------
 
 void printMemo(const Memo& memo) {
-  hideCursor();
+  vpc::hideCursor();
   console::mouseHide();
   showBuiltInScreen(console::preparingPrintScreen);
   if (!waitUntilPrinterReady()) {

@@ -396,7 +396,7 @@ void unpackFields(int16_t& first, int16_t& last, FormStrings& strings, const Fie
 void showFields(int16_t& first, int16_t& last, const FormStrings& strings, const FieldTable& table) {
   first = std::max<int16_t>(first, 1);
   if (last == 0) last = formHeader(table[0]).fieldCount;
-  vpc::setCursorShape(0x20, 0);
+  vpc::hideCursor();
   for (int16_t b = first; b <= last && size_t(b) < table.size(); ++b) {
     const FieldDef& field = table[size_t(b)];
     if (field.type == 0) continue;

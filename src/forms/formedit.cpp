@@ -26,7 +26,6 @@ const vpc::ResetHook forgetForm([] {
 
 constexpr int16_t kBeepTune = 4;
 constexpr uint8_t kMonoController = 0xB4;
-constexpr uint8_t kHiddenCursor = 0x20;
 
 // ---- The ends of a form and protected fields ----------------------------------------
 
@@ -301,7 +300,7 @@ int16_t firstPosition() { return ed.type == FieldType::Phone ? 2 : 1; }
 
 void redrawOpenField() {
   const FieldDef& f = ed.open();
-  vpc::setCursorShape(kHiddenCursor, 0);
+  vpc::hideCursor();
   vpc::setCursor(vpc::activePage(), f.row - 1, f.leftCol - 1);
   console::printAtCursor(ed.text(), 255);
   placeCursor();

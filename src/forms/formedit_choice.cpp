@@ -18,8 +18,6 @@ namespace detail {
 
 namespace {
 
-constexpr uint8_t kHiddenCursor = 0x20;
-
 // The first list whose row 0 names the slot among its ","-separated numbers.
 const std::vector<std::string>* listOf(int16_t slot) {
   for (const std::vector<std::string>& column : choiceLists) {
@@ -46,7 +44,7 @@ void placeList() {
   }
   const int rows = vpc::textRows(), count = int(ed.listItems.size()) - 1;
   if (row > rows - 4) row = std::min(row, std::max(1, rows - count - 2));
-  vpc::setCursorShape(kHiddenCursor, 0);
+  vpc::hideCursor();
   vpc::setCursor(vpc::activePage(), row - 1, col - 1);
 }
 

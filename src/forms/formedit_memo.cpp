@@ -95,7 +95,7 @@ void openMemo() {
   memo.st.mousePresses = memo.st.mouseRow = memo.st.mouseColumn = 0;
   memo.st.insertMode = editorInsertMode(ed.st->insertMode);
   memo.st.textChanged = 0;
-  vpc::setCursorShape(0x20, 0);
+  vpc::hideCursor();
   vpc::setCursor(vpc::activePage(), f.row - 1, f.leftCol - 1);
   memo.textPhase = 1;
   memo.pendingKey.clear();

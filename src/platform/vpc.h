@@ -34,6 +34,7 @@ void setCursor(int page, int row0, int col0);
 // Cursor shape in scan lines (function 01h); bit 5 of start (20h) hides the cursor.
 void getCursorShape(uint8_t& start, uint8_t& end);
 void setCursorShape(uint8_t start, uint8_t end);
+inline void hideCursor() { setCursorShape(0x20, 0); }
 
 // BIOS data area bytes at segment 0040h, by offset: 63h (CRT controller port low byte,
 // D4h colour or B4h monochrome), 4Ch/4Dh (page size word), 84h (rows minus one),
