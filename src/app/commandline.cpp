@@ -80,11 +80,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else if (arg == "-V" || arg == "--version") {
       line.action = CommandAction::Version;
       return line;
-    } else if (arg == kDirOption) {
-      if (i + 1 == argc) return badUsage("option '--dir' needs a folder");
-      line.folder = argv[++i];
-    } else if (arg.starts_with("--dir=")) {
-      line.folder = std::string(arg.substr(kDirOption.size() + 1));
+    } else if (std::optional<std::string> folder;
+               optionValue(arg, kDirOption, i, argc, argv, folder)) {
+      if (!folder) return badUsage("option '--dir' needs a folder");
+      line.folder = std::move(folder);
     } else {
       std::string problem;
       if (!takeWorkOption(line, arg, i, argc, argv, problem))
