@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kDirOption = "--dir";
 
+// The first lines of both the short usage and the help text.
+constexpr const char* kUsageLines =
+    "Usage: corvalin [--dir DIR] [/B]\n"
+    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n";
+
 // The options that run one piece of work instead of the full screen, each with a value.
 constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
     {"--export", CommandAction::Export},
@@ -96,16 +101,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
 }
 
 std::string usageText() {
-  return "Usage: corvalin [--dir DIR] [/B]\n"
-         "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+  return std::string(kUsageLines) +
          "       corvalin --help | --version\n"
          "Try 'corvalin --help' for more information.\n";
 }
 
 std::string helpText() {
-  return std::string(
-             "Usage: corvalin [--dir DIR] [/B]\n"
-             "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+  return std::string(kUsageLines) +
+         std::string(
              "A full-screen telephone and address directory for the terminal.\n"
              "\n"
              "Options:\n"
