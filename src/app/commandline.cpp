@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kDirOption = "--dir";
 
+// The first lines of both the short usage and the help text.
+constexpr const char* kUsageLines =
+    "Usage: corvalin [--dir DIR] [/B]\n"
+    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n";
+
 // The options that run one piece of work instead of the full screen, each with a value.
 constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
     {"--export", CommandAction::Export},
@@ -80,11 +85,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else if (arg == "-V" || arg == "--version") {
       line.action = CommandAction::Version;
       return line;
-    } else if (arg == kDirOption) {
-      if (i + 1 == argc) return badUsage("option '--dir' needs a folder");
-      line.folder = argv[++i];
-    } else if (arg.starts_with("--dir=")) {
-      line.folder = std::string(arg.substr(kDirOption.size() + 1));
+    } else if (std::optional<std::string> folder;
+               optionValue(arg, kDirOption, i, argc, argv, folder)) {
+      if (!folder) return badUsage("option '--dir' needs a folder");
+      line.folder = std::move(folder);
     } else {
       std::string problem;
       if (!takeWorkOption(line, arg, i, argc, argv, problem))
@@ -97,16 +101,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
 }
 
 std::string usageText() {
-  return "Usage: corvalin [--dir DIR] [/B]\n"
-         "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+  return std::string(kUsageLines) +
          "       corvalin --help | --version\n"
          "Try 'corvalin --help' for more information.\n";
 }
 
 std::string helpText() {
-  return std::string(
-             "Usage: corvalin [--dir DIR] [/B]\n"
-             "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+  return std::string(kUsageLines) +
+         std::string(
              "A full-screen telephone and address directory for the terminal.\n"
              "\n"
              "Options:\n"
