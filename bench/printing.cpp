@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/records.h"
+#include "contacts/records.h"
 #include "app/screens.h"
 #include "console/keys.h"
 #include "platform/headless.h"

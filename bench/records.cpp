@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "app/calllog.h"
-#include "app/recordfile.h"
+#include "contacts/calllog.h"
+#include "contacts/recordfile.h"
 #include "app/recordlist.h"
-#include "app/recordtext.h"
+#include "contacts/recordtext.h"
 #include "console/keys.h"
 #include "app/screens.h"
 #include "app/state.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "contacts/records.h"
 
 namespace {
 

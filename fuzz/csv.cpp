@@ -2,7 +2,7 @@
 // past the text, and every contact must store as a sound record.
 #include <string_view>
 
-#include "app/exchange_csv.h"
+#include "exchange/csv.h"
 #include "exchange_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

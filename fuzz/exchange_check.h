@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/exchange_contact.h"
+#include "exchange/contact.h"
 
 namespace fuzz {
 

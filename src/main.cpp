@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/commandline.h"
-#include "app/exchange.h"
+#include "exchange/commands.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "contacts/records.h"
 #include "console/datafiles.h"
 #include "forms/formfiles.h"
 #include "screens/library.h"

@@ -4,7 +4,7 @@
 
 #include "app/dialing.h"
 #include "app/keybar.h"
-#include "app/calllog.h"
+#include "contacts/calllog.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"

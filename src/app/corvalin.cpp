@@ -2,8 +2,8 @@
 #include <array>
 #include <string>
 
-#include "app/folderlock.h"
-#include "app/recordfile.h"
+#include "contacts/folderlock.h"
+#include "contacts/recordfile.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/barmenu.h"

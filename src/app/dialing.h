@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/records.h"
+#include "contacts/records.h"
 
 namespace corvalin {
 

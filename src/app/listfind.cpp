@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/exchange_text.h"
+#include "exchange/text.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/timing.h"

@@ -9,7 +9,7 @@
 
 #include "app/keybar.h"
 #include "app/printing.h"
-#include "app/records.h"
+#include "contacts/records.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/barmenu.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/printing.h"
-#include "app/recordfile.h"
-#include "app/recordtext.h"
+#include "contacts/recordfile.h"
+#include "contacts/recordtext.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/builtin_screens.h"

@@ -5,7 +5,7 @@
 
 #include "app/linesort.h"
 #include "app/listfind.h"
-#include "app/recordtext.h"
+#include "contacts/recordtext.h"
 #include "app/state.h"
 #include "console/barmenu.h"
 #include "console/builtin_screens.h"

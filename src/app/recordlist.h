@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/keybar.h"
-#include "app/recordfile.h"
-#include "app/recordtext.h"
+#include "contacts/recordfile.h"
+#include "contacts/recordtext.h"
 #include "console/builtin_screens.h"
 
 namespace corvalin {

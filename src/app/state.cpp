@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "contacts/calllog.h"
 #include "console/video.h"
 #include "platform/vpc.h"
 #include "screens/transitions.h"
@@ -71,6 +72,11 @@ void showBottomMessage(const std::string& message) {
   line.resize(80, ' ');
   const bool mono = screenColours.attribute[0] == 0x70;
   console::printAt(line, 25, 1, mono ? 0x70 : 0x4F);
+}
+
+void logCall(const ContactRecord& record) {
+  std::string why;
+  if (!appendCallLogEntry(record, why)) showBottomMessage("The call was not logged: " + why + ".");
 }
 
 }  // namespace corvalin

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/records.h"
-#include "app/recordtext.h"
+#include "contacts/records.h"
+#include "contacts/recordtext.h"
 #include "console/colours.h"
 
 namespace corvalin {
@@ -42,5 +42,7 @@ void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap = 0);
 
 // A message about trouble with a device or a file, across the bottom row (row 25).
 void showBottomMessage(const std::string& message);
+// appendCallLogEntry for the screens: a call that could not be logged is said on row 25.
+void logCall(const ContactRecord& record);
 
 }  // namespace corvalin

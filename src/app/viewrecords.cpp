@@ -1,6 +1,6 @@
 // Main-menu item 1: pick a contact in the selection window, then view it; from the
 // viewing screen the user asks for a call, logs one by hand, or asks for a memo.
-#include "app/calllog.h"
+#include "contacts/calllog.h"
 #include "app/listfind.h"
 #include "app/recordlist.h"
 #include "app/screens.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calllog.h"
-#include "app/recordfile.h"
+#include "contacts/calllog.h"
+#include "contacts/recordfile.h"
 #include "app/state.h"
 #include "console/keys.h"
 #include "console/mouse.h"

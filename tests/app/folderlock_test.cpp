@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/folderlock.h"
+#include "contacts/folderlock.h"
 #include "app/screens.h"
 #include "app_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/recordfile.h"
-#include "app/recordtext.h"
+#include "contacts/recordfile.h"
+#include "contacts/recordtext.h"
 #include "app/screens.h"
 #include "console/keys.h"
 #include "../support/no_override.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/calllog.h"
-#include "app/recordfile.h"
+#include "contacts/calllog.h"
+#include "contacts/recordfile.h"
 #include "app_fixture.h"
 
 namespace {

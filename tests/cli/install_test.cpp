@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../support/run.h"
-#include "app/records.h"
+#include "contacts/records.h"
 
 namespace {
 

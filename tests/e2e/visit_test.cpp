@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../support/run.h"
-#include "app/calllog.h"
-#include "app/recordfile.h"
+#include "contacts/calllog.h"
+#include "contacts/recordfile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/folderlock.h"
-#include "app/recordfile.h"
+#include "contacts/folderlock.h"
+#include "contacts/recordfile.h"
 #include "exchange_fixture.h"
 
 namespace {

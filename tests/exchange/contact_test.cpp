@@ -1,7 +1,7 @@
 // Drafts fitted into records the way the record form stores them.
 #include <gtest/gtest.h>
 
-#include "app/exchange_contact.h"
+#include "exchange/contact.h"
 #include "exchange_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // CSV rows as spreadsheets write them, and as the export writes them.
 #include <gtest/gtest.h>
 
-#include "app/exchange_csv.h"
+#include "exchange/csv.h"
 #include "exchange_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/exchange.h"
-#include "app/exchange_text.h"
-#include "app/records.h"
+#include "exchange/commands.h"
+#include "exchange/text.h"
+#include "contacts/records.h"
 
 namespace exchangetest {
 

@@ -1,7 +1,7 @@
 // UTF-8 (or stray Windows-1252) to code page 437, with the counts an import reports.
 #include <gtest/gtest.h>
 
-#include "app/exchange_text.h"
+#include "exchange/text.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // vCards as common producers write them, and as the export writes them.
 #include <gtest/gtest.h>
 
-#include "app/exchange_vcard.h"
-#include "app/recordtext.h"
+#include "exchange/vcard.h"
+#include "contacts/recordtext.h"
 #include "exchange_fixture.h"
 
 namespace {

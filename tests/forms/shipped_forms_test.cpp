@@ -9,7 +9,7 @@
 
 #include "app/formkeys.h"
 #include "console/builtin_screens.h"
-#include "app/records.h"
+#include "contacts/records.h"
 #include "console/datafiles.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"

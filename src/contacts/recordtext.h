@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/records.h"
+#include "contacts/records.h"
 #include "platform/vpc.h"
 
 namespace corvalin {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exchange_text.h"
-#include "app/records.h"
+#include "exchange/text.h"
+#include "contacts/records.h"
 
 namespace corvalin {
 

@@ -1,4 +1,4 @@
-#include "app/recordfile.h"
+#include "contacts/recordfile.h"
 
 #include <cerrno>
 #include <cstring>

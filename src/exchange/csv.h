@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exchange_contact.h"
-#include "app/records.h"
+#include "exchange/contact.h"
+#include "contacts/records.h"
 
 namespace corvalin {
 

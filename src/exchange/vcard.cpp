@@ -1,11 +1,11 @@
-#include "app/exchange_vcard.h"
+#include "exchange/vcard.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "app/recordtext.h"
+#include "contacts/recordtext.h"
 #include "platform/cp437.h"
 
 namespace corvalin {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/records.h"
-#include "app/recordtext.h"
+#include "contacts/records.h"
+#include "contacts/recordtext.h"
 
 namespace corvalin {
 
@@ -19,7 +19,5 @@ CallLogEntry callLogEntry(const ContactRecord& record, const DateTime& when);
 // Appends one entry stamped now to corv.log (created 0600 when missing), whole or not at
 // all, then tune 5; false, without the tune, with `why` in plain words when it could not.
 bool appendCallLogEntry(const ContactRecord& record, std::string& why);
-// appendCallLogEntry for the screens: a call that could not be logged is said on row 25.
-void logCall(const ContactRecord& record);
 
 }  // namespace corvalin

@@ -1,4 +1,4 @@
-#include "app/exchange_contact.h"
+#include "exchange/contact.h"
 
 #include <algorithm>
 #include <optional>

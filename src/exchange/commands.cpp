@@ -1,4 +1,4 @@
-#include "app/exchange.h"
+#include "exchange/commands.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/exchange_csv.h"
-#include "app/exchange_vcard.h"
-#include "app/folderlock.h"
-#include "app/recordfile.h"
-#include "app/recordtext.h"
+#include "exchange/csv.h"
+#include "exchange/vcard.h"
+#include "contacts/folderlock.h"
+#include "contacts/recordfile.h"
+#include "contacts/recordtext.h"
 #include "console/replacefile.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"

@@ -1,4 +1,4 @@
-#include "app/folderlock.h"
+#include "contacts/folderlock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/records.h"
+#include "contacts/records.h"
 #include "console/replacefile.h"
 
 namespace corvalin {

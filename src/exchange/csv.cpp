@@ -1,10 +1,10 @@
-#include "app/exchange_csv.h"
+#include "exchange/csv.h"
 
 #include <csv.h>
 
 #include <optional>
 
-#include "app/recordtext.h"
+#include "contacts/recordtext.h"
 #include "platform/cp437.h"
 
 namespace corvalin {

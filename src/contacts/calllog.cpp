@@ -1,7 +1,6 @@
-#include "app/calllog.h"
+#include "contacts/calllog.h"
 
-#include "app/recordfile.h"
-#include "app/state.h"
+#include "contacts/recordfile.h"
 #include "console/timing.h"
 
 namespace corvalin {
@@ -21,11 +20,6 @@ bool appendCallLogEntry(const ContactRecord& record, std::string& why) {
     return false;
   console::playTune(5);
   return true;
-}
-
-void logCall(const ContactRecord& record) {
-  std::string why;
-  if (!appendCallLogEntry(record, why)) showBottomMessage("The call was not logged: " + why + ".");
 }
 
 }  // namespace corvalin

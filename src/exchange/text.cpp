@@ -1,4 +1,4 @@
-#include "app/exchange_text.h"
+#include "exchange/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/recordtext.h"
+#include "contacts/recordtext.h"
 
 #include <cstdio>
 #include <cstring>

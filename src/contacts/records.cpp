@@ -1,4 +1,4 @@
-#include "app/records.h"
+#include "contacts/records.h"
 
 #include <cstring>
 

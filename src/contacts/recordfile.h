@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/records.h"
+#include "contacts/records.h"
 
 namespace corvalin {
 
