@@ -1,5 +1,6 @@
-// Developer viewer: shows each built-in screen on the terminal in turn. Any key moves on
-// to the next screen, Escape ends. Boxes and key bars are drawn over the blank screen.
+// Developer viewer: shows each built-in screen on the terminal in turn, in the order of
+// their names. Any key moves on to the next screen, Escape ends. Boxes and key bars are
+// drawn over the blank screen.
 #include <cstdint>
 
 #include "console/builtin_screens.h"
@@ -14,22 +15,23 @@ constexpr int16_t kEscape = 27;
 
 void show(const console::BuiltInImage& image) {
   console::blankScreen(0);
-  if (!image.unpack) {
-    console::showImageFrom(image.bytes, 0);
+  if (image.show) {
+    image.show(0);
     return;
   }
   console::ScreenBuffer buffer{};
   buffer[0] = console::kScreenBufferWord0;
   buffer[1] = console::kScreenBufferWord1;
-  console::unpackImage(image.bytes, &buffer[2]);
+  int16_t transitionCode = 0;
+  image.unpack(transitionCode, &buffer[2]);
   console::showImageFrom(console::imageBytes(buffer.data()), 0);
 }
 
 int viewer(int, char**) {
   console::detectDisplay();
   vpc::setCursorShape(0x20, 0);  // hidden
-  for (int i = 0; i < console::kBuiltInScreenCount; ++i) {
-    show(console::builtInImage(i));
+  for (const console::BuiltInImage& image : console::builtInImages()) {
+    show(image);
     if (console::readKey() == kEscape) break;
   }
   console::blankScreen(0);

@@ -118,6 +118,7 @@ void settingCommand(Screen& s, const std::string& where, const std::string& op,
 
 int keyCode(const std::string& where, const std::string& name) {
   if (name == "Enter") return console::kKeyEnter;
+  if (name == "Escape") return console::kKeyEscape;
   if (name == "Space") return ' ';
   if (name == "Up") return console::kKeyUp;
   if (name == "Down") return console::kKeyDown;

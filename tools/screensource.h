@@ -14,7 +14,8 @@
 //   paint T L B R ATTR          attributes only
 //   text ROW COL ATTR "..."     a string, UTF-8 mapped to code page 437 (\xNN allowed)
 //   key ROW COL ATTR KEY "..."  a key's text on a key bar; the cells it covers are the
-//                               key's mouse place (KEY: F1-F12, Enter, Space, Up, Down)
+//                               key's mouse place (KEY: F1-F12, Enter, Escape, Space,
+//                               Up, Down)
 // Attributes are two hex digits. Every cell of the rectangle must be drawn.
 #pragma once
 

@@ -85,10 +85,10 @@ bool chooseInList(const RecordList& list, int16_t& choice) {
   for (;;) {
     MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find, formColourMode());
     press.filter(mouse);
-    const int16_t place = console::keyBarHit(console::selectionKeys(), mouse);
+    const int16_t place = console::keyBarHit(console::selectionScreenKeys(), mouse);
     if (place != 0) press.used();
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;
-    listScrollArrows(console::selectionKeys(), mouse);
+    listScrollArrows(console::selectionScreenKeys(), mouse);
     if (code == console::kKeyEnter || code == console::kMenuDoubleClick) return true;
   }
 }

@@ -118,13 +118,13 @@ bool markRecords(RecordList& list) {
   for (;;) {
     const MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find);
     if (code == ' ') toggleMark(list.mark(choice - 1));
-    const int16_t place = console::keyBarHit(console::deletionKeys(), mouse);
+    const int16_t place = console::keyBarHit(console::deletionScreenKeys(), mouse);
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;
     if (place == ' ') {
       toggleMark(list.mark(choice - 1));
       console::waitTicks(5);
     }
-    listScrollArrows(console::deletionKeys(), mouse);
+    listScrollArrows(console::deletionScreenKeys(), mouse);
     if (code == console::kKeyEnter || place == console::kKeyEnter) return true;
   }
 }

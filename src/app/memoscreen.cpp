@@ -318,15 +318,11 @@ void memoScreen() {
     if (memo.pendingKey == kF2) marginDialogue(memo);
     if (overEditor(memo, mouse)) {
       // The maximised window's bottom frame lies on the key bar: the press is the editor's.
-    } else if (mouse.leftAt(kKeyBarRow, 4, 11)) {
+    } else if (const int16_t key = console::keyBarHit(console::editorFrameKeys(), mouse)) {
       press.used();
-      memo.pendingKey = kEscape;
-    } else if (mouse.leftAt(kKeyBarRow, 21, 27)) {
-      press.used();
-      console::stuffKeys(console::keyText(console::kKeyF1));
-    } else if (mouse.leftAt(kKeyBarRow, 47, 62)) {
-      press.used();
-      console::stuffKeys(kF2);
+      // Escape opens the exit options at once; the other keys go to the editor as typed.
+      if (key == console::kKeyEscape) memo.pendingKey = kEscape;
+      else console::stuffKeys(console::keyText(key));
     }
     if (memo.pendingKey == kEscape) exitOptions(memo);
   }

@@ -25,9 +25,9 @@ bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
   ListFind find(true);
   for (;;) {
     const MouseSample mouse = listWindowTurn(list, choice, firstShown, code, find);
-    const int16_t place = console::keyBarHit(console::selectionKeys(), mouse);
+    const int16_t place = console::keyBarHit(console::selectionScreenKeys(), mouse);
     if (code == console::kKeyF10 || place == console::kKeyF10) return false;
-    listScrollArrows(console::selectionKeys(), mouse);
+    listScrollArrows(console::selectionScreenKeys(), mouse);
     if (code == 13 || code == console::kMenuDoubleClick) return true;
   }
 }
@@ -60,7 +60,7 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
   press.filter(mouse);
   // Without a modem the call screen's key bar covers the viewing screen's.
   const int16_t place = console::keyBarHit(
-      modem ? console::recordViewKeys() : console::callKeyBarKeys(), mouse);
+      modem ? console::recordViewScreenKeys() : console::callKeyBarKeys(), mouse);
   if (modem) {
     if (keyCode == console::kScanF2 || place == console::kKeyF2) {
       callRequested = -1;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,52 +20,38 @@ namespace {
 
 constexpr uint16_t kSentinel = makeCell('~', 0x5A);
 
-struct Screen {
+// What a screen was drawn to be: its rectangle and the transition code it is shown with
+// (-1 for screens drawn in place). A screen added since need not be listed here: it is
+// held to its own rectangle and to its golden dump.
+struct Expected {
   const char* name;
   int top, left, bottom, right;
-  int transition;  // -1 for screens drawn in place
-  std::function<void(int16_t&, uint16_t*)> unpack;
-  std::function<void(int16_t)> show;
+  int transition;
 };
 
-using Unpack = void (*)(int16_t&, uint16_t*);
-using Show = void (*)(int16_t);
+constexpr Expected kExpected[] = {
+    {"memoExitBox", 10, 27, 15, 52, -1},      {"savePathBox", 9, 17, 15, 62, -1},
+    {"badFileNameBox", 9, 17, 15, 62, -1},    {"callKeyBar", 24, 5, 24, 76, -1},
+    {"marginKeysBar", 23, 1, 25, 80, -1},     {"marginPromptBar", 23, 1, 25, 80, -1},
+    {"editorFrame", 1, 1, 25, 80, -1},        {"blankScreen", 1, 1, 25, 80, -1},
+    {"printerNotReadyScreen", 1, 1, 25, 80, -1},
+    {"recordViewScreen", 1, 1, 25, 80, 4},    {"mainMenuScreen", 1, 1, 25, 80, 4},
+    {"noDirectoryScreen", 1, 1, 25, 80, 4},   {"preparingPrintScreen", 1, 1, 25, 80, 4},
+    {"printingLogScreen", 1, 1, 25, 80, 4},   {"selectionScreen", 1, 1, 25, 80, 4},
+    {"titleScreen", 1, 1, 25, 80, 2},         {"deletionScreen", 1, 1, 25, 80, 4},
+    {"printingScreen", 1, 1, 25, 80, 4}};
 
-Screen shown(const char* name, int t, int l, int b, int r, Show f) {
-  return {name, t, l, b, r, -1, nullptr, f};
-}
-Screen unpacked(const char* name, int transition, Unpack f) {
-  return {name, 1, 1, 25, 80, transition, f, nullptr};
-}
-
-const std::vector<Screen>& screens() {
-  static const std::vector<Screen> all = {
-      shown("memoExitBox", 10, 27, 15, 52, memoExitBox),
-      shown("savePathBox", 9, 17, 15, 62, savePathBox),
-      shown("badFileNameBox", 9, 17, 15, 62, badFileNameBox),
-      shown("callKeyBar", 24, 5, 24, 76, callKeyBar),
-      shown("marginKeysBar", 23, 1, 25, 80, marginKeysBar),
-      shown("marginPromptBar", 23, 1, 25, 80, marginPromptBar),
-      shown("editorFrame", 1, 1, 25, 80, editorFrame),
-      shown("blankScreen", 1, 1, 25, 80, blankScreen),
-      shown("printerNotReadyScreen", 1, 1, 25, 80, printerNotReadyScreen),
-      unpacked("recordViewScreen", 4, recordViewScreen),
-      unpacked("mainMenuScreen", 4, mainMenuScreen),
-      unpacked("noDirectoryScreen", 4, noDirectoryScreen),
-      unpacked("preparingPrintScreen", 4, preparingPrintScreen),
-      unpacked("printingLogScreen", 4, printingLogScreen),
-      unpacked("selectionScreen", 4, selectionScreen),
-      unpacked("titleScreen", 2, titleScreen),
-      unpacked("deletionScreen", 4, deletionScreen),
-      unpacked("printingScreen", 4, printingScreen)};
-  return all;
-}
-
-const Screen& screen(const std::string& name) {
-  for (const Screen& s : screens())
-    if (name == s.name) return s;
+const BuiltInImage& image(const std::string& name) {
+  for (const BuiltInImage& i : builtInImages())
+    if (name == i.name) return i;
   throw std::invalid_argument(name);
 }
+
+// The rectangle the image's header names.
+struct Rect {
+  int top, left, bottom, right;
+};
+Rect rectOf(const BuiltInImage& i) { return {i.bytes[0], i.bytes[1], i.bytes[2], i.bytes[3]}; }
 
 // The 80 x 25 cells a screen leaves over a screen full of sentinel cells.
 struct Picture {
@@ -76,7 +61,8 @@ struct Picture {
   uint8_t attr(int row, int col) const { return cellAttr(cells[(row - 1) * 80 + col - 1]); }
 };
 
-Picture draw(const Screen& s) {
+// Through the screen's own operation, as the program draws it.
+Picture draw(const BuiltInImage& s) {
   Picture p;
   if (s.unpack) {
     s.unpack(p.transition, p.cells.data());
@@ -169,12 +155,20 @@ class BuiltInScreenTest : public VideoTest {};
 }  // namespace
 
 TEST_F(BuiltInScreenTest, EachScreenKeepsToItsRectangleAndTransition) {
-  for (const Screen& s : screens()) {
+  ASSERT_EQ(builtInImages().size(), size_t(kBuiltInScreenCount));
+  for (const BuiltInImage& s : builtInImages()) {
+    ASSERT_TRUE((s.show == nullptr) != (s.unpack == nullptr)) << s.name;
     const Picture p = draw(s);
-    EXPECT_EQ(p.transition, s.transition) << s.name;
+    if (s.unpack) {
+      EXPECT_GE(p.transition, 0) << s.name;
+      EXPECT_LE(p.transition, 11) << s.name;
+    } else {
+      EXPECT_EQ(p.transition, -1) << s.name;
+    }
+    const Rect r = rectOf(s);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) {
-        const bool inside = row >= s.top && row <= s.bottom && col >= s.left && col <= s.right;
+        const bool inside = row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
         const uint16_t cell = p.cells[(row - 1) * 80 + col - 1];
         ASSERT_EQ(cell == kSentinel, !inside) << s.name << " " << row << "," << col;
         ASSERT_NE(cellChar(cell), 7) << s.name;
@@ -182,11 +176,24 @@ TEST_F(BuiltInScreenTest, EachScreenKeepsToItsRectangleAndTransition) {
   }
 }
 
+TEST_F(BuiltInScreenTest, TheListedScreensHaveTheirRectanglesAndTransitions) {
+  for (const Expected& e : kExpected) {
+    const BuiltInImage& s = image(e.name);
+    const Rect r = rectOf(s);
+    EXPECT_EQ(r.top, e.top) << e.name;
+    EXPECT_EQ(r.left, e.left) << e.name;
+    EXPECT_EQ(r.bottom, e.bottom) << e.name;
+    EXPECT_EQ(r.right, e.right) << e.name;
+    EXPECT_EQ(s.unpack != nullptr, e.transition >= 0) << e.name;
+    EXPECT_EQ(draw(s).transition, e.transition) << e.name;
+  }
+}
+
 // Set CORVALIN_UPDATE_GOLDEN=1 to write the dumps anew after a deliberate change to a
 // screen source, then review the difference like code.
 TEST_F(BuiltInScreenTest, EachScreenMatchesItsGoldenDump) {
   const bool update = std::getenv("CORVALIN_UPDATE_GOLDEN") != nullptr;
-  for (const Screen& s : screens()) {
+  for (const BuiltInImage& s : builtInImages()) {
     const std::filesystem::path path = kGoldenDir / (std::string(s.name) + ".golden");
     const std::vector<std::string> got = dumpLines(draw(s));
     if (update) {
@@ -205,7 +212,7 @@ TEST_F(BuiltInScreenTest, EachScreenMatchesItsGoldenDump) {
 
 // Two rules a rewritten golden dump must not lose.
 TEST_F(BuiltInScreenTest, TitleCreditsLineSitsInsideThePanel) {
-  const Picture p = draw(screen("titleScreen"));
+  const Picture p = draw(image("titleScreen"));
   std::string row;
   for (int col = 9; col <= 72; ++col) {
     row += char(p.ch(15, col));
@@ -215,26 +222,18 @@ TEST_F(BuiltInScreenTest, TitleCreditsLineSitsInsideThePanel) {
 }
 
 TEST_F(BuiltInScreenTest, BlankScreenIsAllBlanksInBrightWhite) {
-  const Picture p = draw(screen("blankScreen"));
+  const Picture p = draw(image("blankScreen"));
   for (uint16_t cell : p.cells) ASSERT_EQ(cell, makeCell(' ', 0x0F));
 }
 
 TEST_F(BuiltInScreenTest, ImagesAreCompressed) {
-  for (int i = 0; i < kBuiltInScreenCount; ++i) {
-    const BuiltInImage& image = builtInImage(i);
-    const Screen& s = screen(image.name);
-    EXPECT_EQ(image.unpack, s.transition >= 0) << image.name;
-    const uint8_t header[4] = {uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom),
-                               uint8_t(s.right)};
-    EXPECT_EQ(0, std::memcmp(image.bytes, header, 4)) << image.name;
-    const size_t bytes = image.size - (image.unpack ? 1 : 0);
-    EXPECT_GE(bytes, 36u) << image.name;
-    EXPECT_LE(bytes, 838u) << image.name;
+  for (const BuiltInImage& i : builtInImages()) {
+    const size_t bytes = i.size - (i.unpack ? 1 : 0);
+    EXPECT_GE(bytes, 36u) << i.name;
+    EXPECT_LE(bytes, 838u) << i.name;
   }
-  EXPECT_STREQ(builtInImage(7).name, "blankScreen");
-  EXPECT_EQ(builtInImage(7).size, 36u);
-  EXPECT_STREQ(builtInImage(9).name, "recordViewScreen");
-  EXPECT_EQ(builtInImage(9).size, 838u + 1);  // image and its transition code
+  EXPECT_EQ(image("blankScreen").size, 36u);
+  EXPECT_EQ(image("recordViewScreen").size, 838u + 1);  // image and its transition code
 }
 
 TEST_F(BuiltInScreenTest, UnpackFillsOnlyTheCellAreaAndShowUsesTheMap) {
@@ -273,15 +272,20 @@ TEST(KeyBars, APlaceAnswersTheLeftButtonOnItsTextOnly) {
       {"F10-Main Menu end", callKeyBarKeys(), left(24, 65), kKeyF10},
       {"right button", callKeyBarKeys(), MouseSample{15, 24, 2}, 0},
       {"both buttons", callKeyBarKeys(), MouseSample{15, 24, 3}, 0},
-      {"F2-Dial", recordViewKeys(), left(24, 30), kKeyF2},
-      {"F10 of the viewing screen", recordViewKeys(), left(24, 44), kKeyF10},
-      {"another row", recordViewKeys(), left(23, 44), 0},
-      {"selection F10", selectionKeys(), left(24, 13), kKeyF10},
-      {"selection up arrow", selectionKeys(), left(12, 77), kKeyUp},
-      {"selection down arrow", selectionKeys(), left(14, 77), kKeyDown},
-      {"SpaceBar to Select", deletionKeys(), left(24, 47), ' '},
-      {"Enter to Delete", deletionKeys(), left(24, 61), kKeyEnter},
-      {"deletion down arrow", deletionKeys(), left(14, 77), kKeyDown},
+      {"F2-Dial", recordViewScreenKeys(), left(24, 30), kKeyF2},
+      {"F10 of the viewing screen", recordViewScreenKeys(), left(24, 44), kKeyF10},
+      {"another row", recordViewScreenKeys(), left(23, 44), 0},
+      {"selection F10", selectionScreenKeys(), left(24, 13), kKeyF10},
+      {"selection up arrow", selectionScreenKeys(), left(12, 77), kKeyUp},
+      {"selection down arrow", selectionScreenKeys(), left(14, 77), kKeyDown},
+      {"SpaceBar to Select", deletionScreenKeys(), left(24, 47), ' '},
+      {"Enter to Delete", deletionScreenKeys(), left(24, 61), kKeyEnter},
+      {"deletion down arrow", deletionScreenKeys(), left(14, 77), kKeyDown},
+      {"ESC-Quit", editorFrameKeys(), left(24, 4), kKeyEscape},
+      {"F1-Help last cell", editorFrameKeys(), left(24, 27), kKeyF1},
+      {"the help arrows beside F1", editorFrameKeys(), left(24, 30), 0},
+      {"F2-Change Margin end", editorFrameKeys(), left(24, 62), kKeyF2},
+      {"Exit-Help", editorFrameKeys(), left(24, 70), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(keyBarHit(c.bar, c.mouse), c.code) << c.what;
 }
