@@ -33,14 +33,7 @@ struct Input {
 
 // What the form-file check guarantees: room for the value the type stores.
 int storedLength(FieldType type, int width) {
-  switch (type) {
-    case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-    case FieldType::Single: case FieldType::LongInteger: return 4;
-    case FieldType::Double: case FieldType::Currency: return 8;
-    case FieldType::Phone: return 10;
-    case FieldType::Ssn: case FieldType::Zip: return 9;
-    default: return width;
-  }
+  return formedit::fieldTypeInfo(type).storedBytes(width);
 }
 
 }  // namespace

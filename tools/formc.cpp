@@ -6,7 +6,7 @@
 //   formc KEYS.cpp OUTDIR FORMDIR/NAME...
 //
 // Field table lines (# starts a comment), in field order:
-//   field NAME TYPE ROW LEFT RIGHT STORED   a field (TYPE as in the form model: Text ...)
+//   field NAME TYPE ROW LEFT RIGHT STORED   a field (TYPE a source name of fieldtypeinfo.h)
 //   chars "Y/N"                 a TwoState field's values, its 1st and 3rd characters
 //   help "..."                  the field's help line, at most 64 characters
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/fieldtypeinfo.h"
 #include "screensource.h"
 
 namespace {
@@ -37,12 +38,6 @@ struct Field {
   bool haveHelp = false;
 };
 
-const std::map<std::string, int> kTypes = {
-    {"Text", 1},       {"UpperText", 2}, {"Integer", 3},     {"Single", 4},
-    {"Double", 5},     {"Date", 6},      {"Phone", 7},       {"Ssn", 8},
-    {"Zip", 9},        {"Currency", 10}, {"TwoState", 14},   {"DigitText", 16},
-    {"LongInteger", 18}, {"DateDMY", 19}, {"Choice", 22},    {"CapitalText", 23}};
-
 // ---- The field table ----------------------------------------------------------------
 
 void fieldLine(const std::string& where, std::istringstream& in, std::vector<Field>& fields) {
@@ -53,9 +48,9 @@ void fieldLine(const std::string& where, std::istringstream& in, std::vector<Fie
     fail(where, "field NAME TYPE ROW LEFT RIGHT STORED");
   f.name = tools::cp437(where, f.name);
   if (f.name.size() > 8) fail(where, "a field name has at most 8 characters");
-  const auto t = kTypes.find(type);
-  if (t == kTypes.end()) fail(where, "unknown field type " + type);
-  f.type = t->second;
+  const formedit::FieldTypeInfo* t = formedit::fieldTypeNamed(type);
+  if (t == nullptr) fail(where, "unknown field type " + type);
+  f.type = int(t->type);
   fields.push_back(f);
 }
 
@@ -102,7 +97,8 @@ void checkFields(const std::vector<Field>& fields, const tools::Screen& s) {
       fail(f.where, "field outside the screen's image");
     for (int c = f.left; c <= f.right; ++c)
       if (s.cell(f.row, c).attr != kFieldAttr) fail(f.where, "field cells must carry 70h");
-    if ((f.type == 14) != !f.chars.empty()) fail(f.where, "chars belong to TwoState fields");
+    const bool twoState = f.type == int(formedit::FieldType::TwoState);
+    if (twoState != !f.chars.empty()) fail(f.where, "chars belong to TwoState fields");
     if (!f.haveHelp) fail(f.where, "every field needs a help line");
   }
 }

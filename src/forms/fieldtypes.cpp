@@ -1,9 +1,10 @@
 #include "forms/fieldtypes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <limits>
+#include <span>
 
 #include "console/dates.h"
 #include "console/numbers.h"
@@ -70,112 +71,115 @@ std::string trimmedBoth(const std::string& text) {
   return text.substr(a, text.find_last_not_of(' ') - a + 1);
 }
 
-bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateDMY; }
-
-// The stretches of display text a patterned type stores, as (first, last) positions.
-struct Stretch {
-  int from, to;
-};
-std::vector<Stretch> storedStretches(FieldType type) {
-  switch (type) {
-    case FieldType::Phone: return {{2, 4}, {7, 9}, {11, 14}};
-    case FieldType::Ssn: return {{1, 3}, {5, 6}, {8, 11}};
-    case FieldType::Zip: return {{1, 5}, {7, 10}};
-    default: return {};
-  }
+// The stretches of display text a patterned type stores, in order.
+std::span<const Stretch> typedStretches(FieldType type) {
+  const FieldTypeInfo& t = fieldTypeInfo(type);
+  return {t.typed.data(), size_t(t.stretchCount())};
 }
 
 // ---- Numbers ----------------------------------------------------------------------------
 
 int significantDigits(FieldType type) {
-  return type == FieldType::Single ? console::kSingleDigits : console::kDoubleDigits;
+  return fieldTypeInfo(type).binary == Binary::Float32 ? console::kSingleDigits
+                                                       : console::kDoubleDigits;
 }
 
-// The value in the stored type, or false when it does not fit there.
-bool fitsStoredType(FieldType type, double value) {
+// Each binary form: how a value is rounded into it (Int16 down, Int32 to the nearest with
+// halves to the even neighbour, nearbyint's default; the floats as they are) and the
+// reserved value that marks it empty.
+template <typename T>
+struct Form;
+template <>
+struct Form<int16_t> {
+  static double round(double v) { return std::floor(v); }
+  static int16_t empty() { return kEmptyInteger; }
+  static bool isEmpty(int16_t v) { return isEmptyInteger(v); }
+};
+template <>
+struct Form<int32_t> {
+  static double round(double v) { return std::nearbyint(v); }
+  static int32_t empty() { return kEmptyLongInteger; }
+  static bool isEmpty(int32_t v) { return isEmptyLongInteger(v); }
+};
+template <>
+struct Form<float> {
+  static double round(double v) { return v; }
+  static float empty() { return std::bit_cast<float>(kEmptySingleBits); }
+  static bool isEmpty(float v) { return isEmptySingle(v); }
+};
+template <>
+struct Form<double> {
+  static double round(double v) { return v; }
+  static double empty() { return std::bit_cast<double>(kEmptyDoubleBits); }
+  static bool isEmpty(double v) { return isEmptyDouble(v); }
+};
+
+// Calls f with a value of the C++ type the binary form is written as.
+template <typename F>
+auto withBinary(Binary binary, F&& f) {
+  switch (binary) {
+    case Binary::Int16: return f(int16_t{});
+    case Binary::Int32: return f(int32_t{});
+    case Binary::Float32: return f(float{});
+    default: return f(double{});
+  }
+}
+
+// Whether the value, rounded as the form rounds, fits the form.
+bool fitsStoredType(Binary binary, double value) {
   if (!std::isfinite(value)) return false;
-  switch (type) {
-    case FieldType::Integer: return std::floor(value) >= -32768 && std::floor(value) <= 32767;
-    case FieldType::LongInteger:
-      return std::nearbyint(value) >= -2147483648.0 && std::nearbyint(value) <= 2147483647.0;
-    case FieldType::Single: return std::fabs(value) <= std::numeric_limits<float>::max();
-    default: return true;
-  }
+  return withBinary(binary, [value](auto t) {
+    using T = decltype(t);
+    const double kept = Form<T>::round(value);
+    return kept >= double(std::numeric_limits<T>::lowest()) &&
+           kept <= double(std::numeric_limits<T>::max());
+  });
 }
 
-// The value as its stored type holds it: Integer rounded down, LongInteger rounded to
-// the nearest (halves to the even neighbour, nearbyint's default), Single the nearest.
-double storableValue(FieldType type, double value) {
-  switch (type) {
-    case FieldType::Integer: return std::floor(value);
-    case FieldType::LongInteger: return std::nearbyint(value);
-    case FieldType::Single: return double(float(value));
-    default: return value;
-  }
+// The value as its form holds it; the value fits.
+double storableValue(Binary binary, double value) {
+  return withBinary(binary, [value](auto t) {
+    using T = decltype(t);
+    return double(T(Form<T>::round(value)));
+  });
 }
 
-void storeAs(std::string& buffer, const FieldDef& field, FieldType type, double value) {
-  switch (type) {
-    case FieldType::Integer: storeValue(buffer, field, int16_t(value)); break;
-    case FieldType::LongInteger: storeValue(buffer, field, int32_t(value)); break;
-    case FieldType::Single: storeValue(buffer, field, float(value)); break;
-    default: storeValue(buffer, field, value); break;
-  }
+void storeAs(std::string& buffer, const FieldDef& field, Binary binary, double value) {
+  withBinary(binary, [&](auto t) { storeValue(buffer, field, decltype(t)(value)); });
 }
 
-void storeEmpty(std::string& buffer, const FieldDef& field, FieldType type) {
-  switch (type) {
-    case FieldType::Integer: storeValue(buffer, field, kEmptyInteger); break;
-    case FieldType::LongInteger: storeValue(buffer, field, kEmptyLongInteger); break;
-    case FieldType::Single: storeValue(buffer, field, kEmptySingleBits); break;
-    default: storeValue(buffer, field, kEmptyDoubleBits); break;
-  }
+void storeEmpty(std::string& buffer, const FieldDef& field, Binary binary) {
+  withBinary(binary, [&](auto t) { storeValue(buffer, field, Form<decltype(t)>::empty()); });
 }
 
 // The stored number, or false when it counts as empty.
-bool readNumber(const std::string& buffer, const FieldDef& field, FieldType type, double& value) {
-  switch (type) {
-    case FieldType::Integer: {
-      const auto v = storedValue<int16_t>(buffer, field);
-      value = v;
-      return !isEmptyInteger(v);
-    }
-    case FieldType::LongInteger: {
-      const auto v = storedValue<int32_t>(buffer, field);
-      value = v;
-      return !isEmptyLongInteger(v);
-    }
-    case FieldType::Single: {
-      const auto v = storedValue<float>(buffer, field);
-      value = v;
-      return !isEmptySingle(v);
-    }
-    default: {
-      const auto v = storedValue<double>(buffer, field);
-      value = v;
-      return !isEmptyDouble(v);
-    }
-  }
+bool readNumber(const std::string& buffer, const FieldDef& field, Binary binary, double& value) {
+  return withBinary(binary, [&](auto t) {
+    using T = decltype(t);
+    const T v = storedValue<T>(buffer, field);
+    value = double(v);
+    return !Form<T>::isEmpty(v);
+  });
 }
 
-void packNumber(const FieldDef& field, FieldType type, std::string& text, std::string& buffer,
+void packNumber(const FieldDef& field, Binary binary, std::string& text, std::string& buffer,
                 int16_t& outOfRange) {
   if (console::isBlank(text)) {
-    storeEmpty(buffer, field, type);
+    storeEmpty(buffer, field, binary);
     return;
   }
   std::string cleaned = text;
   int16_t error = 0;
   double value = 0;
   parseNumberText(cleaned, error, value);  // a rejected text reads as 0
-  if (value > field.maximum || value < field.minimum || !fitsStoredType(type, value)) {
+  if (value > field.maximum || value < field.minimum || !fitsStoredType(binary, value)) {
     outOfRange = -1;
     return;
   }
   // The field shows what is stored (-3.2 in an Integer field becomes -4), not the typing.
-  const double kept = storableValue(type, value);
+  const double kept = storableValue(binary, value);
   formatFieldNumber(kept, field, text);
-  storeAs(buffer, field, type, kept);
+  storeAs(buffer, field, binary, kept);
 }
 
 // ---- Dates ------------------------------------------------------------------------------
@@ -200,7 +204,7 @@ void packDate(const FieldDef& field, FieldType type, std::string& text, std::str
     storeValue(buffer, field, kEmptyDay);
     return;
   }
-  const bool dmy = type == FieldType::DateDMY;
+  const bool dmy = fieldTypeInfo(type).dayFirst;
   const int16_t d = dmy ? console::dayNumberDMY(text) : console::dayNumber(text);
   const std::string t = dmy ? console::dateStringDMY(d) : console::dateString(d);
   // A date that does not exist (02-30) comes back as another one.
@@ -210,9 +214,9 @@ void packDate(const FieldDef& field, FieldType type, std::string& text, std::str
 }
 
 std::string limitText(FieldType type, double limit) {
-  if (type == FieldType::Date) return console::dateString(clampedDay(limit));
-  if (type == FieldType::DateDMY) return console::dateStringDMY(clampedDay(limit));
-  return console::numberText(limit, significantDigits(type));
+  if (!isDateType(type)) return console::numberText(limit, significantDigits(type));
+  return fieldTypeInfo(type).dayFirst ? console::dateStringDMY(clampedDay(limit))
+                                      : console::dateString(clampedDay(limit));
 }
 
 }  // namespace
@@ -223,54 +227,25 @@ FieldType effectiveType(const FieldDef& field) {
 
 int16_t fieldWidth(const FieldDef& field) { return int16_t(field.rightCol - field.leftCol + 1); }
 
-bool numericType(FieldType type) {
-  switch (type) {
-    case FieldType::Integer: case FieldType::LongInteger: case FieldType::Single:
-    case FieldType::Double: case FieldType::Currency:
-      return true;
-    default:
-      return false;
-  }
-}
+bool numericType(FieldType type) { return fieldTypeInfo(type).stored == StoredAs::Number; }
 
-InputClass inputClassOf(FieldType type) {
-  switch (type) {
-    case FieldType::UpperText: return InputClass::Upper;
-    case FieldType::CapitalText: return InputClass::CapitalWords;
-    case FieldType::Integer: case FieldType::LongInteger: case FieldType::DigitText:
-    case FieldType::Date: case FieldType::DateDMY: case FieldType::Phone: case FieldType::Ssn:
-    case FieldType::Zip:
-      return InputClass::Digits;
-    case FieldType::Single: case FieldType::Double: return InputClass::Reals;
-    case FieldType::Currency: return InputClass::Currency;
-    case FieldType::TwoState: return InputClass::TwoState;
-    case FieldType::Choice: return InputClass::Choice;
-    default: return InputClass::Any;
-  }
+bool isDateType(FieldType type) { return fieldTypeInfo(type).stored == StoredAs::DayNumber; }
+
+InputClass inputClassOf(FieldType type) { return fieldTypeInfo(type).input; }
+
+int16_t firstTypedPosition(FieldType type) {
+  const std::span<const Stretch> typed = typedStretches(type);
+  return typed.empty() ? int16_t(1) : int16_t(typed.front().from);
 }
 
 std::string maskOf(FieldType type) {
-  const std::string blank = blankTemplate(type);
-  std::string mask(blank.size(), kTyped);
-  if (isDateType(type)) {
-    mask[2] = mask[5] = kFixed;
-    return mask;
-  }
-  for (size_t i = 0; i < mask.size(); ++i) mask[i] = kFixed;
-  for (const Stretch& s : storedStretches(type))
+  std::string mask(blankTemplate(type).size(), kFixed);
+  for (const Stretch& s : typedStretches(type))
     for (int p = s.from; p <= s.to; ++p) mask[size_t(p - 1)] = kTyped;
   return mask;
 }
 
-std::string blankTemplate(FieldType type) {
-  switch (type) {
-    case FieldType::Date: case FieldType::DateDMY: return "  -  -19  ";
-    case FieldType::Phone: return "(   )    -    ";
-    case FieldType::Ssn: return "   -  -    ";
-    case FieldType::Zip: return "     -    ";
-    default: return "";
-  }
-}
+std::string blankTemplate(FieldType type) { return fieldTypeInfo(type).blank; }
 
 bool fixedAt(const std::string& mask, int pos) {
   return pos >= 1 && size_t(pos) <= mask.size() && mask[size_t(pos - 1)] == kFixed;
@@ -315,16 +290,19 @@ bool storedNumber(const std::string& buffer, const FieldDef& field, double& valu
     value = day;
     return true;
   }
-  if (numericType(type) && readNumber(buffer, field, type, value)) return true;
+  if (numericType(type) && readNumber(buffer, field, fieldTypeInfo(type).binary, value))
+    return true;
   value = 0;
   return false;
 }
 
 bool storeNumber(std::string& buffer, const FieldDef& field, double value) {
-  FieldType type = effectiveType(field);
-  if (isDateType(type)) type = FieldType::Integer;  // a day number in two bytes
-  if (!numericType(type) || !fitsStoredType(type, value)) return false;
-  storeAs(buffer, field, type, storableValue(type, value));
+  const FieldType type = effectiveType(field);
+  // A date takes its day number in its binary Int16.
+  if (!numericType(type) && !isDateType(type)) return false;
+  const Binary binary = fieldTypeInfo(type).binary;
+  if (!fitsStoredType(binary, value)) return false;
+  storeAs(buffer, field, binary, storableValue(binary, value));
   return true;
 }
 
@@ -334,22 +312,19 @@ void packField(int16_t slot, FormStrings& strings, const FieldTable& table, int1
   std::string& text = strings[size_t(slot)][0];
   std::string& buffer = recordBuffer(strings);
   const FieldType type = effectiveType(field);
-  if (numericType(type)) return packNumber(field, type, text, buffer, outOfRange);
-  if (isDateType(type)) return packDate(field, type, text, buffer, outOfRange);
-  switch (type) {
-    case FieldType::Memo: return;
-    case FieldType::Phone: case FieldType::Ssn: case FieldType::Zip: {
-      std::string digits;
-      for (const Stretch& s : storedStretches(type)) digits += piece(text, s.from, s.to);
-      return storeBytes(buffer, field, digits.data(), digits.size());
-    }
-    case FieldType::CapitalText: console::capitalizeWords(text); break;
-    case FieldType::UpperText:
-      for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-      break;
-    default: break;
+  const FieldTypeInfo& info = fieldTypeInfo(type);
+  if (info.stored == StoredAs::Number) return packNumber(field, info.binary, text, buffer, outOfRange);
+  if (info.stored == StoredAs::DayNumber) return packDate(field, type, text, buffer, outOfRange);
+  if (info.stored == StoredAs::Nothing) return;
+  if (info.stored == StoredAs::Digits) {
+    std::string digits;
+    for (const Stretch& s : typedStretches(type)) digits += piece(text, s.from, s.to);
+    return storeBytes(buffer, field, digits.data(), digits.size());
   }
+  if (info.input == InputClass::CapitalWords) console::capitalizeWords(text);
+  if (info.input == InputClass::Upper)
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
   storeBytes(buffer, field, text.data(), text.size());
 }
 
@@ -361,29 +336,28 @@ void unpackFields(int16_t& first, int16_t& last, FormStrings& strings, const Fie
     const FieldDef& field = table[size_t(v)];
     if (field.type == 0) continue;
     const FieldType type = effectiveType(field);
-    if (type == FieldType::Memo) continue;  // its text is not in the record buffer
+    const FieldTypeInfo& info = fieldTypeInfo(type);
+    if (info.stored == StoredAs::Nothing) continue;  // a memo's text is not in the record
     const int16_t width = fieldWidth(field);
     std::string& text = strings[size_t(v)][0];
     if (text.size() != size_t(width)) text.assign(size_t(width), ' ');
-    if (numericType(type)) {
+    if (info.stored == StoredAs::Number) {
       double value = 0;
-      if (readNumber(buffer, field, type, value)) formatFieldNumber(value, field, text);
+      if (readNumber(buffer, field, info.binary, value)) formatFieldNumber(value, field, text);
       else text.assign(size_t(width), ' ');
-    } else if (isDateType(type)) {
+    } else if (info.stored == StoredAs::DayNumber) {
       const int16_t day = storedValue<int16_t>(buffer, field);
-      const bool dmy = type == FieldType::DateDMY;
-      text = fitted(isEmptyDay(day) ? blankTemplate(type)
-                                    : dmy ? console::dateStringDMY(day) : console::dateString(day),
+      text = fitted(isEmptyDay(day)  ? blankTemplate(type)
+                    : info.dayFirst ? console::dateStringDMY(day)
+                                    : console::dateString(day),
                     width);
-    } else if (!storedStretches(type).empty()) {
+    } else if (info.stored == StoredAs::Digits) {
       std::string shown = fitted(blankTemplate(type), width);
-      size_t count = 0;
-      for (const Stretch& s : storedStretches(type)) count += size_t(s.to - s.from + 1);
-      const std::string digits = storedBytes(buffer, field, count);
+      const std::string digits = storedBytes(buffer, field, size_t(info.storedBytes(width)));
       size_t next = 0;
-      for (const Stretch& s : storedStretches(type)) {
-        putAt(shown, s.from, digits.substr(next, size_t(s.to - s.from + 1)));
-        next += size_t(s.to - s.from + 1);
+      for (const Stretch& s : typedStretches(type)) {
+        putAt(shown, s.from, digits.substr(next, size_t(s.length())));
+        next += size_t(s.length());
       }
       text = shown;
     } else {
@@ -428,7 +402,7 @@ void formatFieldNumber(double value, const FieldDef& field, std::string& text) {
   } else {
     picture[size_t(n - 1)] = ',';
   }
-  const bool currency = type == FieldType::Currency;
+  const bool currency = fieldTypeInfo(type).currency;
   if (currency && n >= 2) picture[0] = picture[1] = '$';
   text = console::formatNumber(picture, number);
   const std::string symbol(field.currencySymbol, sizeof field.currencySymbol);

@@ -1,6 +1,7 @@
-// Module FORMEDIT, the field types: which keys a field takes (its input class), the
-// fixed characters of patterned fields (masks), and the conversions between a field's
-// display text and its stored bytes in the record buffer, with the range check.
+// Module FORMEDIT, the field types at work: which keys a field takes (its input class),
+// the fixed characters of patterned fields (masks), and the conversions between a field's
+// display text and its stored bytes in the record buffer, with the range check. What
+// differs by type comes from the type's row (fieldtypeinfo.h).
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,14 @@
 
 namespace formedit {
 
-enum class InputClass { Any, Upper, CapitalWords, Digits, Reals, Currency, TwoState, Choice };
-
 // The type a field is stored and shown as: its resultType for a Calculated field.
 FieldType effectiveType(const FieldDef& field);
 int16_t fieldWidth(const FieldDef& field);
-bool numericType(FieldType type);  // Integer, LongInteger, Single, Double, Currency
+bool numericType(FieldType type);  // kept as a binary Number
+bool isDateType(FieldType type);   // kept as a day number
 InputClass inputClassOf(FieldType type);
+// The first position of the display text a digit is typed into (2 for a Phone's "(").
+int16_t firstTypedPosition(FieldType type);
 
 // A mask holds one code per position of the display text: kTyped or kFixed. Empty for
 // fields without fixed characters.

@@ -14,7 +14,7 @@ namespace {
 
 // The types whose formulas give a number: the numeric ones and the dates (day numbers).
 bool numberResult(FieldType type) {
-  return numericType(type) || type == FieldType::Date || type == FieldType::DateDMY;
+  return numericType(type) || isDateType(type);
 }
 
 // Digits, ":" and ";", "?" and everything above it are name characters.

@@ -226,7 +226,7 @@ void normaliseCursor() {
     if (!fixedAt(ed.mask, ed.pos)) break;
     ed.pos = int16_t(ed.pos + step);
     // The century of a date is stepped over.
-    if ((ed.type == FieldType::Date || ed.type == FieldType::DateDMY) && ed.pos == 7 && step > 0)
+    if (isDateType(ed.type) && ed.pos == 7 && step > 0)
       ed.pos = 9;
   }
   ed.previousPos = ed.pos;
@@ -296,7 +296,7 @@ void poll() {
 
 }  // namespace
 
-int16_t firstPosition() { return ed.type == FieldType::Phone ? 2 : 1; }
+int16_t firstPosition() { return firstTypedPosition(ed.type); }
 
 void redrawOpenField() {
   const FieldDef& f = ed.open();

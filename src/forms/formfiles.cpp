@@ -18,28 +18,15 @@ constexpr size_t kLineBuffer = 194;  // a line of 193 characters and its CR
 constexpr int32_t kLongestRecord = 32767;
 constexpr int kMemoRows = 3, kMemoCols = 11;  // the editor's smallest window
 
-bool textLike(int16_t type) {
-  switch (FieldType(type)) {
-    case FieldType::Text: case FieldType::UpperText: case FieldType::TwoState:
-    case FieldType::DigitText: case FieldType::Choice: case FieldType::CapitalText:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The bytes a value of the type writes into the record buffer; -1 for no known type.
 int bytesWritten(int16_t type, int width) {
-  if (textLike(type)) return width;
-  switch (FieldType(type)) {
-    case FieldType::Integer: case FieldType::Date: case FieldType::DateDMY: return 2;
-    case FieldType::Single: case FieldType::LongInteger: return 4;
-    case FieldType::Double: case FieldType::Currency: return 8;
-    case FieldType::Phone: return 10;
-    case FieldType::Ssn: case FieldType::Zip: return 9;
-    case FieldType::Memo: return 0;
-    default: return -1;
-  }
+  const FieldTypeInfo* t = findFieldType(type);
+  return t != nullptr ? t->storedBytes(width) : -1;
+}
+
+bool textLike(int16_t type) {
+  const FieldTypeInfo* t = findFieldType(type);
+  return t != nullptr && t->stored == StoredAs::Text;
 }
 
 struct Form {

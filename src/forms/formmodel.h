@@ -10,28 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace formedit {
+#include "forms/fieldtypeinfo.h"
 
-enum class FieldType : int16_t {
-  Text = 1,
-  UpperText = 2,
-  Integer = 3,
-  Single = 4,
-  Double = 5,
-  Date = 6,
-  Phone = 7,
-  Ssn = 8,
-  Zip = 9,
-  Currency = 10,
-  Calculated = 11,
-  TwoState = 14,
-  DigitText = 16,
-  Memo = 17,
-  LongInteger = 18,
-  DateDMY = 19,
-  Choice = 22,
-  CapitalText = 23,
-};
+namespace formedit {
 
 // One field's slot. All integers little-endian, as in the file.
 struct FieldDef {
@@ -40,7 +21,7 @@ struct FieldDef {
   int16_t leftCol;
   int16_t rightCol;      // inclusive; the width on screen is rightCol - leftCol + 1
   int16_t storedLength;  // bytes in the record buffer
-  int16_t type;          // a FieldType code; 0 marks a header slot
+  int16_t type;          // a FieldType code (fieldtypeinfo.h); 0 marks a header slot
   char twoStateChars[8]; // a TwoState field accepts the 1st and the 3rd
   uint8_t unused1[4];
   char fieldName[8];     // blank-padded; formulas name the field by it
