@@ -14,6 +14,7 @@
 #include "app/state.h"
 #include "console/barmenu.h"
 #include "console/builtin_screens.h"
+#include "console/displays.h"
 #include "console/dosfile.h"
 #include "console/editline.h"
 #include "console/keyboard.h"
@@ -102,16 +103,10 @@ std::string memoBytes(const Memo& memo) {
 
 enum class SaveResult { Saved, Failed, Abandoned };
 
-// Bottom scan line of the text cursor, as the editor chooses it.
-uint8_t cursorBottom() {
-  const int16_t type = console::detectDisplay();
-  return type == 3 || type == 5 || type == 10 ? 7 : 12;
-}
-
 SaveResult saveDialogue(const Memo& memo) {
   for (;;) {
     // The same cursor height at every prompt, so the field starts in the same mode.
-    vpc::setCursorShape(7, cursorBottom());
+    vpc::setCursorShape(7, textedit::cursorBottom());
     console::savePathBox(0);
     std::string field(kNameWidth, ' ');
     int16_t length = 0, mode = 0;
@@ -262,14 +257,12 @@ void openMemo(Memo& memo) {
   const int16_t margin = configNumber(fieldText(config.rightMargin));
   if (config.memoHeading[0] == 'Y') prepareHeading(memo, margin);
   console::editorFrame(0);
-  const int16_t type = console::detectDisplay();
-  const bool blue = type == 3 || type == 5 || type == 7 || type == 9 || type == 10;
   memo.st = textedit::TextEditState{};
   memo.st.rows = 17;
   memo.st.columns = 80;
   memo.st.rightMargin = margin;
   memo.st.tabWidth = 4;
-  memo.st.textAttr = blue ? 23 : 7;
+  memo.st.textAttr = console::displayInfo(console::detectDisplay()).memoTextAttr;
   memo.st.framed = -1;
   vpc::setCursor(0, 3, 0);
   memo.phase = 1;

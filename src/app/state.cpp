@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "contacts/calllog.h"
+#include "console/displays.h"
 #include "console/video.h"
 #include "platform/vpc.h"
 #include "screens/transitions.h"
@@ -19,6 +20,11 @@ int16_t memoOnly = 0;
 int16_t memoRequested = 0;
 
 namespace {
+
+// Words 2-8 of the colour block in each set.
+constexpr std::array<int16_t, 7> kColourSet{0x30, 0x31, 0x30, 0x34, 0x1F, 0x40, 0x1E};
+constexpr std::array<int16_t, 7> kMonochromeSet{0x70, 0x70, 0x70, 0x70, 0x0F, 0x50, 0x07};
+
 const vpc::ResetHook resetState([] {
   screenColours = {};
   config = blankConfig();
@@ -45,14 +51,10 @@ int16_t formColourMode() {
 }
 
 void setScreenColours(int16_t displayType, bool mono) {
-  static constexpr std::array<int16_t, 7> kColour{0x30, 0x31, 0x30, 0x34, 0x1F, 0x40, 0x1E};
-  static constexpr std::array<int16_t, 7> kMono{0x70, 0x70, 0x70, 0x70, 0x0F, 0x50, 0x07};
-  const bool colourDisplay = displayType == 3 || displayType == 5 || displayType == 6 ||
-                             displayType == 7 || displayType == 8 || displayType == 9 ||
-                             displayType == 11;
+  const console::DisplayInfo& display = console::displayInfo(displayType);
   screenColours.displayType = displayType;
-  screenColours.attribute = colourDisplay && !mono ? kColour : kMono;
-  screenColours.scanLine = displayType >= 3 && displayType <= 5 ? 7 : 12;
+  screenColours.attribute = display.colourSet && !mono ? kColourSet : kMonochromeSet;
+  screenColours.scanLine = display.pickListCursor;
 }
 
 void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap) {
@@ -70,7 +72,7 @@ void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap) {
 void showBottomMessage(const std::string& message) {
   std::string line = " " + message;
   line.resize(80, ' ');
-  const bool mono = screenColours.attribute[0] == 0x70;
+  const bool mono = screenColours.attribute == kMonochromeSet;
   console::printAt(line, 25, 1, mono ? 0x70 : 0x4F);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/displays.h"
 #include "console/keyboard.h"
 #include "console/video.h"
 #include "platform/vpc.h"
@@ -66,7 +67,7 @@ std::string LineField::image(const std::string& text) const {
 }
 
 void LineField::showInsertMode() const {
-  bool mono = videoState().displayType == 1 || videoState().displayType == 2;
+  const bool mono = displayInfo(videoState().displayType).monochromeFieldCursor;
   if (insert_)
     vpc::setCursorShape(mono ? 6 : 3, mono ? 13 : 7);
   else

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "console/displays.h"
 #include "console/mouse.h"
 #include "console/video_cells.h"
 #include "platform/vpc.h"
@@ -26,34 +27,29 @@ bool herculesSyncToggles() {
   return false;
 }
 
-int16_t probeDisplay() {
+Display probeDisplay() {
   const bool mono = vpc::biosByte(0x63) == kMonoController;
   state.videoSegment = mono ? 0xB000 : 0xB800;
-  if (mono && herculesSyncToggles()) return 2;
+  if (mono && herculesSyncToggles()) return Display::Hercules;
 
   const vpc::DisplayCombination dc = vpc::readDisplayCombination();
   if (dc.al == 0x1A) {
-    if (dc.bl == 7) return mono ? 6 : 11;
-    if (dc.bl == 8) return mono ? 6 : 7;
+    if (dc.bl == 7) return mono ? Display::VgaMono : Display::VgaMonoDisplay;
+    if (dc.bl == 8) return mono ? Display::VgaMono : Display::VgaColour;
   }
   const vpc::EgaInformation ega = vpc::readEgaInformation();
   if (ega.bl != 0x10) {
-    if ((ega.cl & 6) != 6) return ega.bh == 0 ? 5 : 4;
-    if (ega.bh == 0) return 10;
+    if ((ega.cl & 6) != 6) return ega.bh == 0 ? Display::EgaColour : Display::EgaMono;
+    if (ega.bh == 0) return Display::EgaColourSwitches;
   }
-  if (mono) return 1;
+  if (mono) return Display::Mda;
   const vpc::DisplayCombination again = vpc::readDisplayCombination();
   if (again.al == 0) {
     state.retracePort = 0x3DA;
-    return 3;
+    return Display::Cga;
   }
   state.retracePort = 0;
-  return again.bl == 0x0B ? 8 : 9;
-}
-
-// Adapters of the EGA class and later, which can run more than 25 rows.
-bool egaClass(int16_t type) {
-  return type == 4 || type == 5 || type == 6 || type == 7 || type == 10 || type == 11;
+  return again.bl == 0x0B ? Display::McgaMono : Display::McgaColour;
 }
 
 int resolvePage(int16_t page, int16_t activeMarker) {
@@ -122,7 +118,7 @@ const VideoState& videoState() { return state; }
 
 
 int16_t detectDisplay() {
-  if (state.displayType == 0) state.displayType = probeDisplay();
+  if (state.displayType == 0) state.displayType = int16_t(probeDisplay());
   return state.displayType;
 }
 
@@ -133,7 +129,7 @@ void getVideoState(int16_t& mode, int16_t& page, int16_t& pageSize, int16_t& row
   page = int16_t(vpc::activePage());
   pageSize = int16_t(vpc::pageSizeBytes());
   const bool mono = vpc::biosByte(0x63) == kMonoController;
-  rows = (mono || !egaClass(type)) ? 25 : int16_t(vpc::biosByte(0x84) + 1);
+  rows = (mono || !displayInfo(type).egaClass) ? 25 : int16_t(vpc::biosByte(0x84) + 1);
   cols = vpc::kCols;
 }
 

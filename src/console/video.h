@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little,
 
 // Filled by the first detectDisplay; all 0 before it and fixed afterwards.
 struct VideoState {
-  int16_t displayType = 0;    // adapter code 1-11
+  int16_t displayType = 0;    // a Display code (displays.h)
   uint16_t videoSegment = 0;  // B800h, or B000h with a monochrome CRT controller
   uint16_t retracePort = 0;   // 3DAh when accesses must wait for the retrace (CGA), else 0
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/displays.h"
 #include "console/keyboard.h"
 #include "console/lines.h"
 #include "console/mouse.h"
@@ -52,8 +53,7 @@ void openEditor() {
   ed.trimPending = false;
   ed.beepPending = false;
   buildRuler();
-  const int16_t type = console::detectDisplay();
-  ed.scanBottom = type == 3 || type == 5 || type == 10 ? 7 : 12;
+  ed.scanBottom = cursorBottom();
   placeWindow();
   ed.outer = {};
   ed.savedRows = ed.screenRowCount = screenRows();
@@ -155,6 +155,8 @@ void runModal(std::string& pendingKey) {
 }
 
 }  // namespace
+
+uint8_t cursorBottom() { return console::displayInfo(console::detectDisplay()).editorCursor; }
 
 void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
               TextEditState& state) {

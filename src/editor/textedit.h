@@ -67,4 +67,8 @@ void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
 // cursor and its paste buffer.
 void showText(TextLines& text, TextEditState& state);
 
+// The bottom scan line of the editor's text cursor on this display (the underline sits
+// on it and the line above), for screens that show a cursor of the same height.
+uint8_t cursorBottom();
+
 }  // namespace textedit

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "console/displays.h"
 #include "console/mouse.h"
 #include "console/video.h"
 #include "platform/vpc.h"
@@ -25,11 +26,11 @@ void trimAndUpperCase(std::string& name) {
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
 }
 
-// The rows a display can give a screen that asks for `wanted`.
+// The rows a display can give a screen that asks for `wanted`: a display of 25 rows
+// gives those whatever is asked.
 int16_t rowsOnDisplay(int16_t displayType, int wanted) {
-  if (displayType == 6 || displayType == 7 || displayType == 11) return int16_t(std::min(wanted, 50));
-  if (displayType == 4 || displayType == 5) return int16_t(std::min(wanted, 43));
-  return 25;
+  const int16_t most = console::displayInfo(displayType).mostRows;
+  return most == 25 ? most : int16_t(std::min<int>(wanted, most));
 }
 
 int16_t currentRows() {
