@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "contacts/calllog.h"
+#include "console/text.h"
 #include "console/video.h"
 #include "platform/vpc.h"
 #include "screens/transitions.h"
@@ -76,7 +77,13 @@ void showBottomMessage(const std::string& message) {
 
 void logCall(const ContactRecord& record) {
   std::string why;
-  if (!appendCallLogEntry(record, why)) showBottomMessage("The call was not logged: " + why + ".");
+  if (!appendCallLogEntry(record, why)) {
+    showBottomMessage("The call was not logged: " + why + ".");
+    return;
+  }
+  const std::string name = console::trimRight(fieldText(record.name));
+  showBottomMessage((name.empty() ? "The call" : "The call to " + name) + " was logged in " +
+                    kCallLogFile + ".");
 }
 
 }  // namespace corvalin

@@ -103,6 +103,8 @@ TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
   headless::extended(console::kScanF2);  // a blank corv.cfg is a modem with no port to dial
   headless::call([] {
     EXPECT_TRUE(rowHas(24, "F3-Log Call"));
+    EXPECT_TRUE(rowHas(25, "No modem port is set: give the Modem port (1, 2 or N) under Configuration."))
+        << headless::rowText(25);
     EXPECT_EQ(corvalin::callRequested, 0);
   });
   headless::extended(console::kScanF4);  // F4 asks for a memo, which the loop takes up
