@@ -14,6 +14,7 @@
 #include "console/builtin_screens.h"
 #include "console/keys.h"
 #include "console/mouse.h"
+#include "console/text.h"
 #include "console/timing.h"
 #include "forms/fieldtypes.h"
 #include "forms/formedit.h"
@@ -51,6 +52,13 @@ void blankForm(RecordForm& f) {
   }
 }
 
+// Row 25 after a store: the contact that went in, and how many the directory holds.
+std::string storedMessage(const ContactRecord& r, int64_t count) {
+  const std::string name = console::trimRight(fieldText(r.name));
+  return "Stored: " + (name.empty() ? std::string("a contact with no name") : name) +
+         ". The directory holds " + std::to_string(count) + (count == 1 ? " contact." : " contacts.");
+}
+
 void store(RecordForm& f) {
   const bool adding = f.updating == 0;
   // Record numbers are 16-bit: past the last one no list could reach a new record.
@@ -71,6 +79,7 @@ void store(RecordForm& f) {
   blankForm(f);
   console::waitTicks(kBlankedPauseTicks);
   restartForm(f);
+  f.notice.show(storedMessage(currentRecord, f.count));
 }
 
 // The update window until a record is chosen; false when F10 left it.

@@ -9,6 +9,8 @@
 #include "app/state.h"
 #include "console/builtin_screens.h"
 #include "console/keyboard.h"
+#include "console/saveunder.h"
+#include "console/text.h"
 #include "console/timing.h"
 #include "console/video.h"
 #include "platform/vpc.h"
@@ -22,7 +24,11 @@ void showCallMessage(const std::string& message) { showBottomMessage(message); }
 
 void dialContact() {
   const int com = modemPort(config);
-  if (com == 0) return;
+  if (com == 0) {
+    if (config.modemPort[0] != 'N')
+      showCallMessage("No modem port is set: give the Modem port (1, 2 or N) under Configuration.");
+    return;
+  }
   if (dialString.empty()) {
     showCallMessage("Nothing dialed: the contact's LD is neither Y nor N");
     return;
@@ -46,7 +52,11 @@ void dialContact() {
     return;
   }
   // The line is kept while the user picks up the handset; closing hangs the modem up.
+  const console::SavedBlock bottomRow(25, 1, 25, 80);
+  showCallMessage("Dialing " + console::trimRight(dialString.substr(4)) + " on COM" +
+                  std::to_string(com) + ": pick up the handset.");
   console::waitTicks(dialWaitTicks(config));
+  bottomRow.restore();
 }
 
 void requestMemo() {

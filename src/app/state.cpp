@@ -5,6 +5,7 @@
 
 #include "contacts/calllog.h"
 #include "console/displays.h"
+#include "console/text.h"
 #include "console/video.h"
 #include "platform/vpc.h"
 #include "screens/transitions.h"
@@ -78,7 +79,13 @@ void showBottomMessage(const std::string& message) {
 
 void logCall(const ContactRecord& record) {
   std::string why;
-  if (!appendCallLogEntry(record, why)) showBottomMessage("The call was not logged: " + why + ".");
+  if (!appendCallLogEntry(record, why)) {
+    showBottomMessage("The call was not logged: " + why + ".");
+    return;
+  }
+  const std::string name = console::trimRight(fieldText(record.name));
+  showBottomMessage((name.empty() ? "The call" : "The call to " + name) + " was logged in " +
+                    kCallLogFile + ".");
 }
 
 }  // namespace corvalin

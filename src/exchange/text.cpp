@@ -1,10 +1,5 @@
 #include "exchange/text.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
-#include <vector>
-
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -16,51 +11,6 @@ constexpr char32_t kWindows1252[32] = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Likenesses of U+00C0-U+00FF (consulted only for letters code page 437 lacks) and of
-// U+0100-U+017F, Latin Extended-A, one blank-separated entry per character.
-constexpr std::string_view kLatin1Letters =
-    "A A A A A A AE C E E E E I I I I D N O O O O O x O U U U U Y Th ss "
-    "a a a a a a ae c e e e e i i i i d n o o o o o / o u u u u y th y";
-constexpr std::string_view kExtendedA =
-    "A a A a A a C c C c C c C c D d D d E e E e E e E e E e G g G g G g G g H h H h "
-    "I i I i I i I i I i IJ ij J j K k k L l L l L l L l L l N n N n N n n N n "
-    "O o O o O o OE oe R r R r R r S s S s S s S s T t T t T t "
-    "U u U u U u U u U u U u W w Y y Y Z z Z z Z z s";
-
-std::vector<std::string_view> entries(std::string_view table) {
-  std::vector<std::string_view> out;
-  for (size_t at = 0; at < table.size();) {
-    const size_t end = std::min(table.find(' ', at), table.size());
-    out.push_back(table.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
-// Punctuation and signs other producers use, sorted by character.
-constexpr std::pair<char32_t, std::string_view> kSigns[] = {
-    {0x00A0, " "},   {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x02C6, "^"},
-    {0x02DC, "~"},   {0x2002, " "},   {0x2003, " "},   {0x2009, " "},   {0x200B, ""},
-    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},
-    {0x2015, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},
-    {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},  {0x2020, "+"},
-    {0x2022, "*"},   {0x2026, "..."}, {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},
-    {0x203A, ">"},   {0x20AC, "EUR"}, {0x2122, "TM"},  {0x2212, "-"},   {0xFEFF, ""},
-};
-
-// The likeness of a character code page 437 lacks; "?" when there is none.
-std::string_view likeness(char32_t c) {
-  static const std::vector<std::string_view> latin1 = entries(kLatin1Letters);
-  static const std::vector<std::string_view> extendedA = entries(kExtendedA);
-  if (c >= 0xC0 && c <= 0xFF) return latin1[c - 0xC0];
-  if (c >= 0x100 && c <= 0x17F) return extendedA[c - 0x100];
-  if (c >= 0x300 && c <= 0x36F) return "";  // a combining accent
-  const auto it = std::lower_bound(std::begin(kSigns), std::end(kSigns), c,
-                                   [](const auto& e, char32_t v) { return e.first < v; });
-  if (it != std::end(kSigns) && it->first == c) return it->second;
-  return "?";
-}
 
 // Decodes one UTF-8 character at `at` (moved past it); a byte that starts no valid
 // sequence is taken alone as Windows-1252.
@@ -84,14 +34,12 @@ std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
       out.push_back(' ');
       continue;
     }
-    const int code = c == 0xA0 ? -1 : vpc::unicodeToCp437(c);
-    // The control-range glyphs (☺, §, ↑ ...) are no text to store: a byte under 32
-    // would reach the printer and the modem as a control code.
-    if (code >= 0x20 && code != 0x7F) {
+    const int code = vpc::storableCp437(c);
+    if (code >= 0) {
       out.push_back(static_cast<char>(code));
       continue;
     }
-    const std::string_view like = likeness(c);
+    const std::string_view like = vpc::cp437Likeness(c);
     ++counts.transliterated;
     if (like == "?") ++counts.unlike;
     out += like;

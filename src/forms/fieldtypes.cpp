@@ -169,6 +169,18 @@ void packNumber(const FieldDef& field, Binary binary, std::string& text, std::st
     return;
   }
   std::string cleaned = text;
+  if (fieldTypeInfo(FieldType(field.type)).currency) {
+    // The field's own symbol (cut where it had no room) ends just before the digits; its
+    // D or E is no exponent.
+    std::string s = console::trimRight({field.currencySymbol, sizeof field.currencySymbol});
+    const std::string before =
+        console::trimRight(cleaned.substr(0, cleaned.find_first_of("0123456789")));
+    for (; !s.empty(); s.pop_back()) {
+      if (!before.ends_with(s)) continue;
+      cleaned.replace(before.size() - s.size(), s.size(), s.size(), ' ');
+      break;
+    }
+  }
   int16_t error = 0;
   double value = 0;
   parseNumberText(cleaned, error, value);  // a rejected text reads as 0
@@ -411,9 +423,13 @@ void formatFieldNumber(double value, const FieldDef& field, std::string& text) {
   const size_t dollar = text.find('$');
   if (s.empty() || dollar == std::string::npos) return;
   if (s.size() > 1) s += ' ';
-  const int p = int(dollar) + 1;
-  const int at = std::max(1, p - int(s.size()) + 1);
-  putAt(text, at, s.substr(0, size_t(p - at + 1)));
+  // The symbol ends where the "$" was, over the blanks before it; the sign (or the
+  // overflow mark) moves in front of it, cutting the symbol where there is no room.
+  const size_t lead = text.find_first_not_of(' ');
+  const std::string sign = text.substr(lead, dollar - lead);
+  const size_t room = dollar + 1 - sign.size();
+  s.resize(std::min(s.size(), room));
+  text = std::string(room - s.size(), ' ') + sign + s + text.substr(dollar + 1);
 }
 
 void parseNumberText(std::string& text, int16_t& error, double& value) {

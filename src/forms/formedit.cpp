@@ -106,6 +106,18 @@ bool endRules() {
 
 void normaliseCursor();
 
+// The position a click on `column` of the open field puts the cursor on: there, or just
+// after the text when the click is past it, so that typing goes on where the text ends
+// and a click in the middle of an empty field types no leading blanks.
+int16_t clickedPosition(int16_t column) {
+  const std::string& t = ed.text();
+  int16_t after = firstPosition();
+  for (int16_t p = 1; p <= ed.textLength(); ++p)
+    if (t[size_t(p - 1)] != ' ' && !fixedAt(ed.mask, p)) after = int16_t(p + 1);
+  const int16_t clicked = int16_t(column - ed.open().leftCol + 1);
+  return std::max<int16_t>(1, std::min({clicked, after, ed.textLength()}));
+}
+
 void startForm() {
   FormEditState& st = *ed.st;
   st.recordChanged = 0;
@@ -152,7 +164,7 @@ void openCurrentField() {
     return;
   }
   if (ed.clickColumn != 0) {  // the click that chose this field also places the cursor
-    ed.pos = int16_t(std::clamp(ed.clickColumn - f.leftCol + 1, 1, int(fieldWidth(f))));
+    ed.pos = clickedPosition(ed.clickColumn);
     ed.replaceOnType = false;
     ed.clicked = true;
     ed.clickColumn = 0;
@@ -195,7 +207,7 @@ void mouseClick() {
     if (t == ed.openField) {
       if (ed.inputClass == InputClass::Choice) openChoiceList(0);
       else if (ed.inputClass == InputClass::TwoState) typeKey(' ');
-      else ed.pos = int16_t(col - f.leftCol + 1);
+      else ed.pos = clickedPosition(col);
       ed.clicked = true;
       ed.replaceOnType = false;
     } else {

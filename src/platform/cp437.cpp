@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace vpc {
 namespace {
@@ -58,6 +59,38 @@ const std::array<Entry, 255>& reverse() {
   return r;
 }
 
+// Likenesses of U+00C0-U+00FF (consulted only for letters code page 437 lacks) and of
+// U+0100-U+017F, Latin Extended-A, one blank-separated entry per character.
+constexpr std::string_view kLatin1Letters =
+    "A A A A A A AE C E E E E I I I I D N O O O O O x O U U U U Y Th ss "
+    "a a a a a a ae c e e e e i i i i d n o o o o o / o u u u u y th y";
+constexpr std::string_view kExtendedA =
+    "A a A a A a C c C c C c C c D d D d E e E e E e E e E e G g G g G g G g H h H h "
+    "I i I i I i I i I i IJ ij J j K k k L l L l L l L l L l N n N n N n n N n "
+    "O o O o O o OE oe R r R r R r S s S s S s S s T t T t T t "
+    "U u U u U u U u U u U u W w Y y Y Z z Z z Z z s";
+
+std::vector<std::string_view> entries(std::string_view table) {
+  std::vector<std::string_view> out;
+  for (size_t at = 0; at < table.size();) {
+    const size_t end = std::min(table.find(' ', at), table.size());
+    out.push_back(table.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// Punctuation and signs other producers use, sorted by character.
+constexpr std::pair<char32_t, std::string_view> kSigns[] = {
+    {0x00A0, " "},   {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x02C6, "^"},
+    {0x02DC, "~"},   {0x2002, " "},   {0x2003, " "},   {0x2009, " "},   {0x200B, ""},
+    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},
+    {0x2015, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},
+    {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},  {0x2020, "+"},
+    {0x2022, "*"},   {0x2026, "..."}, {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},
+    {0x203A, ">"},   {0x20AC, "EUR"}, {0x2122, "TM"},  {0x2212, "-"},   {0xFEFF, ""},
+};
+
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t code) { return kTable[code]; }
@@ -67,6 +100,23 @@ int unicodeToCp437(char32_t c) {
   const auto& r = reverse();
   auto it = std::lower_bound(r.begin(), r.end(), Entry{c, 0});
   return (it != r.end() && it->first == c) ? it->second : -1;
+}
+
+int storableCp437(char32_t c) {
+  const int code = c == 0xA0 ? -1 : unicodeToCp437(c);
+  return code >= 0x20 && code != 0x7F ? code : -1;
+}
+
+std::string_view cp437Likeness(char32_t c) {
+  static const std::vector<std::string_view> latin1 = entries(kLatin1Letters);
+  static const std::vector<std::string_view> extendedA = entries(kExtendedA);
+  if (c >= 0xC0 && c <= 0xFF) return latin1[c - 0xC0];
+  if (c >= 0x100 && c <= 0x17F) return extendedA[c - 0x100];
+  if (c >= 0x300 && c <= 0x36F) return "";  // a combining accent
+  const auto it = std::lower_bound(std::begin(kSigns), std::end(kSigns), c,
+                                   [](const auto& e, char32_t v) { return e.first < v; });
+  if (it != std::end(kSigns) && it->first == c) return it->second;
+  return "?";
 }
 
 void appendUtf8(std::string& out, char32_t c) {

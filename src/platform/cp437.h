@@ -14,6 +14,15 @@ char32_t cp437ToUnicode(uint8_t code);
 // Characters that only the control-range glyphs show (☺, ↑ ...) map to those bytes too.
 int unicodeToCp437(char32_t c);
 
+// Typed and imported text is stored through these two, so both keep the same letters.
+// The byte that stores a character: its code page 437 byte when that is text, or -1 when
+// the code page lacks it or has it only as a control-range glyph (which would reach the
+// printer and the modem as a control code), or as the blank-looking 255.
+int storableCp437(char32_t c);
+// What stands for a character storableCp437 refuses, in ASCII: its likeness (ł l, “ ",
+// – -, Œ OE, € EUR), nothing for a combining accent or a zero-width sign, or "?".
+std::string_view cp437Likeness(char32_t c);
+
 void appendUtf8(std::string& out, char32_t c);
 // Reads one UTF-8 character of `text` at `at` into `c` and moves `at` past it; false, with
 // nothing moved, when no valid character starts there (a stray or cut-off byte, an

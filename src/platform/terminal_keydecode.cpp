@@ -335,7 +335,8 @@ Parse parseEscape(KeyDecoder& d, std::string_view s, bool expired, size_t& used,
   return Parse::Done;
 }
 
-// One UTF-8 character; kept when code page 437 has it outside the control range.
+// One UTF-8 character: its code page 437 key, or the keys of its likeness (Ł L, € E U R,
+// "?" when it has none), as import stores it, so no typed letter goes missing unseen.
 Parse parseUtf8(std::string_view s, bool expired, size_t& used, std::vector<InputEvent>& out) {
   unsigned char lead = static_cast<unsigned char>(s[0]);
   size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -352,8 +353,11 @@ Parse parseUtf8(std::string_view s, bool expired, size_t& used, std::vector<Inpu
     cp = (cp << 6) | (b & 0x3F);
   }
   used = len;
-  int code = unicodeToCp437(cp);
-  if (code >= 128) out.push_back(key(static_cast<uint8_t>(code), 0));
+  if (const int code = storableCp437(cp); code >= 0x80) {
+    out.push_back(key(static_cast<uint8_t>(code), 0));
+    return Parse::Done;
+  }
+  for (char c : cp437Likeness(cp)) out.push_back(printable(static_cast<uint8_t>(c)));
   return Parse::Done;
 }
 

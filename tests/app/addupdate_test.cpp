@@ -224,6 +224,39 @@ TEST_F(RecordForm, TheDoubleClickThatPicksDoesNotActOnTheForm) {
   EXPECT_EQ(bob.substr(81, 27), std::string(27, ' '));
 }
 
+TEST_F(RecordForm, AStoreSaysWhatWentInAndHowManyTheDirectoryHolds) {
+  writeDirectory({contact("Old")});
+  typeInto(1, "Ann");
+  store();
+  headless::call([] { EXPECT_TRUE(rowHas(25, " Stored: Ann. The directory holds 2 contacts.")) << headless::rowText(25); });
+  headless::keys("B");  // a key takes the message down
+  headless::call([] { EXPECT_FALSE(rowHas(25, "Stored")) << headless::rowText(25); });
+  headless::keys("ob");
+  store();
+  headless::call([] { EXPECT_TRUE(rowHas(25, "Stored: Bob. The directory holds 3 contacts.")); });
+  headless::extended(console::kScanF3);
+  headless::key(console::kKeyEnter);  // Ann, first in the list
+  headless::keys("E");
+  store();  // back in its place: the count stays
+  headless::call([] { EXPECT_TRUE(rowHas(25, "Stored: Enn. The directory holds 3 contacts.")); });
+  store();
+  headless::call([] { EXPECT_TRUE(rowHas(25, "Stored: a contact with no name. The directory holds 4 contacts.")); });
+  leave();
+  run();
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"Old", "Enn", "Bob", ""}));
+}
+
+// A click in the middle of the empty City field puts the cursor at its start.
+TEST_F(RecordForm, AClickPastAFieldsTextTypesNoLeadingBlanks) {
+  click(44, 8);
+  headless::keys("Boise");
+  store();
+  headless::call([] { EXPECT_TRUE(rowHas(25, "Stored: a contact with no name. The directory holds 1 contact.")); });
+  leave();
+  run();
+  EXPECT_EQ(record(fileText(corvalin::kDirectoryFile), 1).substr(81, 27), "Boise" + std::string(22, ' '));
+}
+
 TEST_F(RecordForm, AFullDirectoryRefusesANewRecord) {
   {
     corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord);

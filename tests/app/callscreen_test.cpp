@@ -127,6 +127,8 @@ TEST_F(CallScreen, F3LogsEachTimeF4AsksForTheMemo) {
   headless::extended(console::kScanF4);
   run();
   EXPECT_EQ(logEntries(), 2);
+  EXPECT_NE(headless::rowText(25).find("The call to Ann Smith was logged in corv.log."),
+            std::string::npos) << headless::rowText(25);
   const std::string log = apptest::fileText(kCallLogFile);
   EXPECT_EQ(log.substr(27, 69), log.substr(180 + 27, 69));
   EXPECT_EQ(memoRequested, -1);
@@ -199,14 +201,66 @@ TEST_F(CallScreen, PortTroubleIsShownAndTheCallCanStillBeLogged) {
     c.prepare();
     config = modemConfig('1', "ATZ", "  5");
     currentRecord = contact("Ann", "", "5551234567", 'N');
+    const std::string message = c.message;
+    headless::call([message] {
+      EXPECT_NE(headless::rowText(25).find(message), std::string::npos) << headless::rowText(25);
+    });
     headless::extended(console::kScanF3);
     headless::extended(console::kScanF10);
     EXPECT_LT(run(), 18u);  // no setup pause, no dial wait: only the tune of the entry
-    EXPECT_NE(headless::rowText(25).find(c.message), std::string::npos)
-        << headless::rowText(25);
+    EXPECT_NE(headless::rowText(25).find("The call to Ann was logged in corv.log."),
+              std::string::npos) << headless::rowText(25);
     EXPECT_EQ(logEntries(), ++logged);
     EXPECT_EQ(sentAnywhere(), "");
     EXPECT_FALSE(vpc::serialIsOpen(1));
+  }
+}
+
+// Forwards to the headless host and keeps row 25 as it stands at every sleep: what the
+// terminal host presents while the program waits.
+class BottomRowAtSleeps : public vpc::Host {
+ public:
+  std::vector<std::string> rows;
+  BottomRowAtSleeps() : inner_(vpc::host()) { vpc::installHost(this); }
+  ~BottomRowAtSleeps() override { vpc::installHost(inner_); }
+  void poll(Since since) override { inner_->poll(since); }
+  void waitForKey() override { inner_->waitForKey(); }
+  uint64_t nowMicros() override { return inner_->nowMicros(); }
+  void sleepMicros(uint64_t micros) override {
+    const std::string row = headless::rowText(25);
+    if (rows.empty() || rows.back() != row) rows.push_back(row);
+    inner_->sleepMicros(micros);
+  }
+  vpc::DateTime dateTime() override { return inner_->dateTime(); }
+  void sound(const std::vector<vpc::Note>& notes) override { inner_->sound(notes); }
+  void present() override { inner_->present(); }
+  void fatal(const std::string& message, int code) override { inner_->fatal(message, code); }
+
+ private:
+  vpc::Host* inner_;
+};
+
+TEST_F(CallScreen, TheDialWaitShowsTheNumberAndThePort) {
+  config = modemConfig('2', "", "  3", "9,");
+  currentRecord = contact("Ann", "", "5551234567", 'N');
+  headless::extended(console::kScanF10);
+  BottomRowAtSleeps seen;
+  EXPECT_EQ(run(), 54u);
+  ASSERT_EQ(seen.rows.size(), 1u);
+  EXPECT_EQ(seen.rows[0], " Dialing 9,1234567 on COM2: pick up the handset." + std::string(32, ' '));
+  EXPECT_EQ(headless::rowText(25), std::string(80, ' ')) << "the row as it was once the wait ends";
+}
+
+TEST_F(CallScreen, NoModemPortSetSaysWhereToSetIt) {
+  for (const char port : {' ', 'x'}) {
+    config = modemConfig(port);
+    currentRecord = contact("Ann", "", "5551234567", 'N');
+    headless::extended(console::kScanF10);
+    run();
+    EXPECT_EQ(sentAnywhere(), "");
+    EXPECT_NE(headless::rowText(25).find(
+                  "No modem port is set: give the Modem port (1, 2 or N) under Configuration."),
+              std::string::npos) << headless::rowText(25);
   }
 }
 

@@ -75,8 +75,12 @@ TEST_F(MainMenu, TitleWaitsForAKeyOrTheLeftButtonAlone) {
 
 TEST_F(MainMenu, ViewWithoutDirectoryShowsTheNoticeUntilAKey) {
   headless::key('x');
+  headless::call([] { EXPECT_TRUE(rowHas(10, " Add/Update Records")); });  // on the menu
   headless::key(console::kKeyEnter);  // View Records on a missing corv.dir
-  headless::call([] { EXPECT_TRUE(rowHas(8, "There are no directories")); });
+  headless::call([] {
+    EXPECT_TRUE(rowHas(8, "There are no directories"));
+    EXPECT_TRUE(rowHas(10, "use Add/Update Records")) << "the menu item by its name";
+  });
   headless::mousePress(1, 40, 18);  // a button does not end the notice
   headless::mouseRelease(1, 40, 18);
   headless::call([] { EXPECT_TRUE(rowHas(18, "Press any key to continue")); });
@@ -99,6 +103,8 @@ TEST_F(MainMenu, ACallAskedForOnTheViewingScreenRunsAfterItReturns) {
   headless::extended(console::kScanF2);  // a blank corv.cfg is a modem with no port to dial
   headless::call([] {
     EXPECT_TRUE(rowHas(24, "F3-Log Call"));
+    EXPECT_TRUE(rowHas(25, "No modem port is set: give the Modem port (1, 2 or N) under Configuration."))
+        << headless::rowText(25);
     EXPECT_EQ(corvalin::callRequested, 0);
   });
   headless::extended(console::kScanF4);  // F4 asks for a memo, which the loop takes up

@@ -122,6 +122,7 @@ TEST_F(ViewRecords, NoModemKeyBarAndItsMousePlaces) {
   headless::mousePress(1, 20, 24);  // held for a second: still one logged call
   headless::ticks(20);
   headless::mouseRelease(1, 20, 24);
+  headless::call([] { EXPECT_TRUE(rowHas(25, "The call to Bob was logged in corv.log.")) << headless::rowText(25); });
   click(40, 24);  // F4-Memo place
   open();
   corvalin::viewRecords();

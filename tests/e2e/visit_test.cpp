@@ -262,7 +262,12 @@ TEST_F(Visit, AddAContactFindItAndDialIt) {
   keys({"F2"});
   ASSERT_TRUE(waitFor([&] { return fs::file_size(dir / "corv.dir") == 2 * sizeof(corvalin::ContactRecord); }))
       << screen();
-  EXPECT_TRUE(waitFor([&] { return screen().find("Grace Hopper") == std::string::npos; }))
+  EXPECT_TRUE(shows("Stored: Grace Hopper. The directory holds 2 contacts.")) << screen();
+  const auto formRows = [&] {  // all but row 25, which says what was stored
+    const std::string s = screen();
+    return s.substr(0, s.find("Stored: "));
+  };
+  EXPECT_TRUE(waitFor([&] { return formRows().find("Grace Hopper") == std::string::npos; }))
       << "the form is empty again\n" << screen();
   keys({"F10"});
   ASSERT_TRUE(shows("Corvalin Main Menu")) << screen();

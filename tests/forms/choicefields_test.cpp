@@ -118,6 +118,7 @@ TEST_F(ChoiceField, ACommandKeyTakesTheListDownAndReachesTheCaller) {
 }
 
 TEST_F(ChoiceField, AClickBesideTheListClosesItAndActsOnce) {
+  text(3) = "abc";  // the click lands in its text, so the cursor goes where it clicked
   begin(2);
   key(kKeyEnter);
   poll();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/dates.h"
+#include "console/keys.h"
 #include "form_fixture.h"
 #include "forms/fieldtypes.h"
 
@@ -25,6 +26,8 @@ std::string bytesOf(T value) {
   return out;
 }
 std::string dayBytes(const char* date) { return bytesOf(console::dayNumber(date)); }
+
+class CurrencyForm : public formtest::FormEditing {};
 
 constexpr int kWidthOf(FieldType t, int width) {
   return t == FieldType::Date || t == FieldType::DateDMY ? 10 : t == FieldType::Phone ? 14 : width;
@@ -146,6 +149,11 @@ TEST(FormatFieldNumber, PicturesAndCurrencySymbols) {
       {10, 2, "DM", 1234.5, "DM1,234.50"}, // no room: the symbol's end lands on the "$"
       {10, 2, "\xA3", 12.5, "    \xA3" "12.50"},
       {10, 2, "US$", 12.5, "    $12.50"}, // a symbol with "$" leaves the "$"
+      {10, 2, "DM", -12.5, " -DM 12.50"},  // the sign goes in front of the symbol
+      {10, 2, "EUR", -12.5, "-EUR 12.50"},
+      {10, 2, "\xA3", -12.5, "   -\xA3" "12.50"},
+      {10, 2, "DM", -1234.5, "-D1,234.50"}, // no room: the symbol is cut, not the sign
+      {6, 2, "DM", 123456.0, "%56.00"},     // an overflow shows no symbol
       {6, 2, "", 123456.0, "%56.00"},       // overflow sign
       {6, -1, "", 1e20, " 1E+20"},          // free format
       {4, -1, "", 123456.0, " 123"},        // free format cut to the width
@@ -158,6 +166,39 @@ TEST(FormatFieldNumber, PicturesAndCurrencySymbols) {
     std::string text(size_t(c.width), ' ');
     formedit::formatFieldNumber(c.value, f, text);
     EXPECT_EQ(text, c.shown) << c.symbol << " " << c.value;
+  }
+}
+
+// What a Currency field shows is packed again at every form start: its symbol's D or E
+// must not read as an exponent, nor the sign be lost under the symbol.
+TEST_F(CurrencyForm, KeepsItsAmountAndSignAcrossFormStarts) {
+  struct Case {
+    const char* symbol;
+    std::string typed, shown;
+    double value;
+  };
+  const Case cases[] = {
+      {"DM", "-12.5", "  -DM 12.50", -12.5},  {"EUR", "1234.5", "EUR1,234.50", 1234.5},
+      {"EUR", "-7", "  -EUR 7.00", -7},        {"DM", "-1234.5", "-DM1,234.50", -1234.5},
+      {"D", "99", "     D99.00", 99},          {"", "-3", "     -$3.00", -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    FieldDef f = typed(FieldType::Currency, 5, 10, 11, 8);
+    f.decimals = 2;
+    std::memset(f.currencySymbol, 0, sizeof f.currencySymbol);
+    std::memcpy(f.currencySymbol, c.symbol, std::strlen(c.symbol));
+    form({f, typed(FieldType::Text, 6, 10, 4, 4)});
+    st = {};
+    begin(1);
+    type(c.typed);
+    key(console::kKeyTab);
+    EXPECT_EQ(text(1), c.shown);
+    for (int start = 0; start < 2; ++start) {
+      EXPECT_EQ(stored(1, 8), bytesOf(c.value)) << "after form start " << start;
+      begin(1);  // the display texts are packed again
+    }
+    EXPECT_EQ(text(1), c.shown);
   }
 }
 

@@ -82,6 +82,14 @@ const std::vector<TypingCase>& typingCases() {
       {"TwoState: twice is back", FieldType::TwoState, 1, 1, "N", {' ', ' '}, "N", "", 2, 1},
       {"TwoState: a letter is taken in capitals", FieldType::TwoState, 1, 1, "N", {'x', 'y'}, "Y", "Y", 3, 1},
       {"TwoState: a click toggles", FieldType::TwoState, 1, 1, "N", {clickAt(1)}, "Y", "", 2, 1},
+      {"a click in the text puts the cursor there", FieldType::Text, 8, 8, "abcd", {clickAt(2), 'X'},
+       "aXcd    ", "", 2, 3},
+      {"a click past the text goes just after it", FieldType::Text, 8, 8, "ab", {clickAt(6), 'c'},
+       "abc     ", "", 2, 4},
+      {"a click in an empty field types no leading blanks", FieldType::Text, 8, 8, "",
+       {clickAt(5), 'x', kKeyTab}, "x       ", "x       ", 3, 1},
+      {"a click past a phone's digits goes after them", FieldType::Phone, 14, 14, "(217)",
+       {clickAt(12), '5'}, "(217) 5  -    ", "", 2, 8},
       {"capital words", FieldType::CapitalText, 8, 8, "", keysOf("ada lo") + std::vector<int16_t>{kKeyTab},
        "Ada Lo  ", "Ada Lo  ", 3, 1},
       {"End goes after the last character", FieldType::Text, 8, 8, "ab", {kKeyEnd}, "ab      ", "", 2, 3},
@@ -211,6 +219,7 @@ TEST_F(Editing, CommandKeysStoreTheFieldAndComeBack) {
 
 TEST_F(Editing, AClickOnAnotherFieldPlacesTheCursorThere) {
   grid();
+  text(3) = "abcde";
   begin(1);
   click(22, 7);
   poll();
@@ -219,6 +228,10 @@ TEST_F(Editing, AClickOnAnotherFieldPlacesTheCursorThere) {
   click(60, 20);  // outside every field: reported, the cursor stays
   EXPECT_EQ(st.mouseClicks, 1);
   EXPECT_EQ(st.currentField, 3);
+  click(12, 9);  // the middle of an empty field: its start
+  poll();
+  EXPECT_EQ(st.currentField, 4);
+  EXPECT_EQ(cursor(), std::make_pair(9, 10));
 }
 
 TEST_F(Editing, ACurrentFieldOutsideTheFormIsClampedIntoIt) {

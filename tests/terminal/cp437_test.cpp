@@ -21,6 +21,27 @@ TEST(Cp437, EveryByteRoundTrips) {
   EXPECT_EQ(vpc::unicodeToCp437(U'\x01'), -1) << "a control character is no glyph";
 }
 
+// Typing and import store a character the same way: its byte when that is text, else
+// its likeness, which is plain ASCII (the keyboard types it as keys).
+TEST(Cp437, StorableByteOrAnAsciiLikeness) {
+  struct { char32_t c; int code; std::string_view like; } table[] = {
+      {U'A', 65, ""},        {U'é', 130, ""},     {U'░', 176, ""},    {U'☺', -1, "?"},
+      {U'⌂', -1, "?"},      {U'\u00A0', -1, " "}, {U'Ł', -1, "L"},    {U'€', -1, "EUR"},
+      {U'Œ', -1, "OE"},     {U'\u0301', -1, ""},  {U'\U0001F600', -1, "?"},
+  };
+  for (const auto& t : table) {
+    EXPECT_EQ(vpc::storableCp437(t.c), t.code) << uint32_t(t.c);
+    if (t.code < 0) {
+      EXPECT_EQ(vpc::cp437Likeness(t.c), t.like) << uint32_t(t.c);
+    }
+  }
+  for (char32_t c = 0x80; c < 0x3000; ++c) {
+    if (vpc::storableCp437(c) >= 0) continue;
+    for (char ch : vpc::cp437Likeness(c))
+      EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << std::hex << uint32_t(c);
+  }
+}
+
 TEST(Cp437, Utf8Text) {
   EXPECT_EQ(vpc::cp437ToUtf8("\xc9\xcd\xbb A\x01"), "╔═╗ A☺");
 }

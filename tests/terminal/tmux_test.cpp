@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,6 +282,38 @@ TEST_F(OnTmux, TheApplicationStartsAndEndsCleanOnSigterm) {
   ::kill(pid, SIGTERM);
   EXPECT_TRUE(shows("rc=143")) << screen();
   EXPECT_EQ(flags(), "00\n");
+}
+
+// Letters the PC's character set lacks, typed in UTF-8 on the record form, are stored as
+// their likeness, as an import stores them: none goes missing unseen.
+TEST_F(OnTmux, LettersThePcLacksAreTypedAsTheirLikeness) {
+  ASSERT_GT(start(kBinary), 0);
+  ASSERT_TRUE(shows("Corvalin")) << screen();
+  type("x");
+  ASSERT_TRUE(shows("Exit This Program")) << screen();
+  keys("Down");
+  keys("Enter");  // Add/Update Records
+  ASSERT_TRUE(shows("F2-Store The Record")) << screen();
+  // As bytes, whatever the locale of the tmux client: "Łukasz Żabka", Tab, "10 € 5".
+  tmuxDo({"send-keys", "-t", "main", "-H", "c5", "81", "75", "6b", "61", "73", "7a", "20",
+          "c5", "bb", "61", "62", "6b", "61", "09", "31", "30", "20", "e2", "82", "ac", "20", "35"});
+  EXPECT_TRUE(shows("[Lukasz Zabka ")) << screen();
+  EXPECT_TRUE(shows("[10 EUR 5 ")) << screen();
+  keys("F2");
+  EXPECT_TRUE(shows("Stored: Lukasz Zabka. The directory holds 1 contact.")) << screen();
+  std::string record;
+  EXPECT_TRUE(waitFor([&] {
+    std::ifstream in(dir + "/corv.dir", std::ios::binary);
+    record.assign(std::istreambuf_iterator<char>(in), {});
+    return record.size() == 551;
+  })) << record.size();
+  EXPECT_EQ(record.substr(0, 13), "Lukasz Zabka ");
+  EXPECT_EQ(record.substr(27, 9), "10 EUR 5 ");
+  keys("F10");
+  ASSERT_TRUE(shows("Exit This Program")) << screen();
+  for (int k = 0; k < 5; ++k) keys("Down");
+  keys("Enter");  // Exit This Program
+  EXPECT_TRUE(shows("rc=0")) << screen();
 }
 
 // The PC's buffer holds 15 keys; what the terminal sent beyond that waits, not lost. A
