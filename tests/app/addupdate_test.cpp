@@ -225,10 +225,7 @@ TEST_F(RecordForm, TheDoubleClickThatPicksDoesNotActOnTheForm) {
 }
 
 TEST_F(RecordForm, AFullDirectoryRefusesANewRecord) {
-  {
-    corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord);
-    ASSERT_EQ(::ftruncate(f.fd(), off_t(corvalin::kMaxRecords) * off_t(kRecord) + 10), 0);
-  }
+  ASSERT_TRUE(apptest::sizeDirectory(off_t(corvalin::kMaxRecords) * off_t(kRecord) + 10));
   headless::keys("Ann");
   store();
   headless::call([] {
