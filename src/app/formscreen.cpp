@@ -99,7 +99,8 @@ void requireContactFields(const OpenForm& form) {
     if (int16_t(k) < count && sameField(form.table[k + 1], field)) continue;
     vpc::fatalExit(refusal + ": its field " + std::to_string(k + 1) + " should be " +
                    std::string(field.formName) + ", " + std::to_string(field.width) +
-                   " bytes at byte " + std::to_string(field.offset + 1));
+                   (field.width == 1 ? " byte" : " bytes") + " at byte " +
+                   std::to_string(field.offset + 1));
   }
 }
 

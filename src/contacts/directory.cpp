@@ -49,15 +49,16 @@ bool writeKept(int source, std::span<const int16_t> kept, int fd, int64_t& writt
   block.reserve(kBlockRecords);
   written = 0;
   const auto flush = [&] {
-    if (vpc::diskWrite(fd, block.data(), block.size() * sizeof(ContactRecord), off_t(written) * kRecord) < 0)
-      return false;
+    const off_t at = off_t(written) * kRecord;
+    if (vpc::diskWrite(fd, block.data(), block.size() * sizeof(ContactRecord), at) < 0) return false;
     written += int64_t(block.size());
     block.clear();
     return true;
   };
   for (const int16_t number : kept) {
     block.push_back(blankContact());
-    if (vpc::diskRead(source, &block.back(), sizeof(ContactRecord), offsetOf(number)) < 0) return false;
+    if (vpc::diskRead(source, &block.back(), sizeof(ContactRecord), offsetOf(number)) < 0)
+      return false;
     if (block.size() == kBlockRecords && !flush()) return false;
   }
   return block.empty() || flush();
@@ -134,7 +135,8 @@ int64_t Directory::storedCount() const { return int64_t(size() / kRecord); }
 int32_t Directory::count() const { return int32_t(std::min<int64_t>(storedCount(), kMaxRecords)); }
 
 bool Directory::read(int32_t number, ContactRecord& record) const {
-  if (number >= 1 && fd_ >= 0 && readAt(fd_, offsetOf(number), &record, sizeof record) == sizeof record)
+  if (number >= 1 && fd_ >= 0 &&
+      readAt(fd_, offsetOf(number), &record, sizeof record) == sizeof record)
     return true;
   record = blankContact();
   return false;
@@ -142,7 +144,8 @@ bool Directory::read(int32_t number, ContactRecord& record) const {
 
 int32_t Directory::readBlock(int32_t first, std::span<ContactRecord> out) const {
   if (fd_ < 0 || first < 1 || out.empty()) return 0;
-  return int32_t(readAt(fd_, offsetOf(first), out.data(), out.size_bytes()) / sizeof(ContactRecord));
+  const size_t got = readAt(fd_, offsetOf(first), out.data(), out.size_bytes());
+  return int32_t(got / sizeof(ContactRecord));
 }
 
 std::vector<ContactRecord> Directory::readAll() const {
@@ -158,7 +161,8 @@ bool Directory::store(int32_t number, const ContactRecord& record, std::string& 
     // What the screen says was not stored must not be found there later.
     return appendWhole(fd_, at, &record, sizeof record, why);
   }
-  if (vpc::diskWrite(fd_, &record, sizeof record, at) >= 0 && vpc::diskDataSync(fd_) == 0) return true;
+  if (vpc::diskWrite(fd_, &record, sizeof record, at) >= 0 && vpc::diskDataSync(fd_) == 0)
+    return true;
   why = console::fileFailureReason(errno);
   return false;
 }

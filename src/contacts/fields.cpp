@@ -21,7 +21,8 @@ std::string screenText(const ContactRecord& record, const ContactField& field) {
   const std::string_view stored = storedText(record, field);
   switch (field.kind) {
     case FieldKind::Phone: return formatPhone(stored);
-    case FieldKind::Zip: return std::string(stored.substr(0, 5)) + "-" + std::string(stored.substr(5, 4));
+    case FieldKind::Zip:
+      return std::string(stored.substr(0, 5)) + "-" + std::string(stored.substr(5, 4));
     case FieldKind::Text: case FieldKind::Capitals: case FieldKind::YesNo: break;
   }
   return std::string(stored);

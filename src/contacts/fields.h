@@ -42,49 +42,55 @@ enum class ExchangeRole : uint8_t {
 
 struct ContactField {
   FieldId id;
-  size_t offset, width;   // in ContactRecord
+  size_t offset, width;                   // in ContactRecord
   FieldKind kind;
-  int16_t viewRow, viewCol;  // where the viewing screen shows it
-  std::string_view csvName;  // its CSV header
+  int16_t viewRow, viewCol;               // where the viewing screen shows it
+  std::string_view csvName;               // its CSV header
   std::string_view vcardProperty;
   ExchangeRole role;
   uint8_t firstComponent, lastComponent;  // ExchangeRole::Component only
-  std::string_view formName;  // its field name on the record form corv.Frm
+  std::string_view formName;              // its field name on the record form corv.Frm
 };
 
 inline constexpr size_t kContactFieldCount = 16;
 
+// One row a field: id, place in the record, kind, place on the viewing screen, CSV name,
+// vCard property, role and components, record form name.
 #define CORVALIN_AT(member) offsetof(ContactRecord, member), sizeof(ContactRecord::member)
 inline constexpr std::array<ContactField, kContactFieldCount> kContactFields = {{
-    {FieldId::Name, CORVALIN_AT(name), FieldKind::Text, 5, 31, "Name", "N", ExchangeRole::Name, 0, 0, "Name"},
-    {FieldId::Company, CORVALIN_AT(company), FieldKind::Text, 6, 31, "Company", "ORG",
-     ExchangeRole::Structured, 0, 0, "Company"},
+    {FieldId::Name, CORVALIN_AT(name), FieldKind::Text, 5, 31, "Name",
+     "N", ExchangeRole::Name, 0, 0, "Name"},
+    {FieldId::Company, CORVALIN_AT(company), FieldKind::Text, 6, 31, "Company",
+     "ORG", ExchangeRole::Structured, 0, 0, "Company"},
     // The street takes the PO box and extended address before it too.
-    {FieldId::Address, CORVALIN_AT(address), FieldKind::Text, 7, 31, "Address", "ADR",
-     ExchangeRole::Component, 0, 3, "Address"},
-    {FieldId::City, CORVALIN_AT(city), FieldKind::Text, 8, 31, "City", "ADR", ExchangeRole::Component, 3, 4, "City"},
-    {FieldId::State, CORVALIN_AT(state), FieldKind::Capitals, 9, 31, "State", "ADR", ExchangeRole::Component, 4, 5,
-     "State"},
-    {FieldId::Zip, CORVALIN_AT(zip), FieldKind::Zip, 9, 44, "Zip", "ADR", ExchangeRole::Component, 5, 6, "Zip"},
-    {FieldId::Phone, CORVALIN_AT(phone), FieldKind::Phone, 10, 31, "Phone", "TEL", ExchangeRole::Phone, 0, 0,
-     "Phone"},
-    {FieldId::Ld, CORVALIN_AT(ld), FieldKind::YesNo, 10, 58, "LD", "X-CORVALIN-LD", ExchangeRole::Text, 0, 0, "LD"},
+    {FieldId::Address, CORVALIN_AT(address), FieldKind::Text, 7, 31, "Address",
+     "ADR", ExchangeRole::Component, 0, 3, "Address"},
+    {FieldId::City, CORVALIN_AT(city), FieldKind::Text, 8, 31, "City",
+     "ADR", ExchangeRole::Component, 3, 4, "City"},
+    {FieldId::State, CORVALIN_AT(state), FieldKind::Capitals, 9, 31, "State",
+     "ADR", ExchangeRole::Component, 4, 5, "State"},
+    {FieldId::Zip, CORVALIN_AT(zip), FieldKind::Zip, 9, 44, "Zip",
+     "ADR", ExchangeRole::Component, 5, 6, "Zip"},
+    {FieldId::Phone, CORVALIN_AT(phone), FieldKind::Phone, 10, 31, "Phone",
+     "TEL", ExchangeRole::Phone, 0, 0, "Phone"},
+    {FieldId::Ld, CORVALIN_AT(ld), FieldKind::YesNo, 10, 58, "LD",
+     "X-CORVALIN-LD", ExchangeRole::Text, 0, 0, "LD"},
     {FieldId::CustomDial, CORVALIN_AT(customDial), FieldKind::Text, 13, 15, "Custom Dialing String",
      "X-CORVALIN-DIAL", ExchangeRole::Text, 0, 0, "Dialing"},
-    {FieldId::Remark1, CORVALIN_AT(remarks[0]), FieldKind::Text, 15, 15, "Remarks line 1", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark1"},
-    {FieldId::Remark2, CORVALIN_AT(remarks[1]), FieldKind::Text, 16, 15, "Remarks line 2", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark2"},
-    {FieldId::Remark3, CORVALIN_AT(remarks[2]), FieldKind::Text, 17, 15, "Remarks line 3", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark3"},
-    {FieldId::Remark4, CORVALIN_AT(remarks[3]), FieldKind::Text, 18, 15, "Remarks line 4", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark4"},
-    {FieldId::Remark5, CORVALIN_AT(remarks[4]), FieldKind::Text, 19, 15, "Remarks line 5", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark5"},
-    {FieldId::Remark6, CORVALIN_AT(remarks[5]), FieldKind::Text, 20, 15, "Remarks line 6", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark6"},
-    {FieldId::Remark7, CORVALIN_AT(remarks[6]), FieldKind::Text, 21, 15, "Remarks line 7", "NOTE",
-     ExchangeRole::Line, 0, 0, "Remark7"},
+    {FieldId::Remark1, CORVALIN_AT(remarks[0]), FieldKind::Text, 15, 15, "Remarks line 1",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark1"},
+    {FieldId::Remark2, CORVALIN_AT(remarks[1]), FieldKind::Text, 16, 15, "Remarks line 2",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark2"},
+    {FieldId::Remark3, CORVALIN_AT(remarks[2]), FieldKind::Text, 17, 15, "Remarks line 3",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark3"},
+    {FieldId::Remark4, CORVALIN_AT(remarks[3]), FieldKind::Text, 18, 15, "Remarks line 4",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark4"},
+    {FieldId::Remark5, CORVALIN_AT(remarks[4]), FieldKind::Text, 19, 15, "Remarks line 5",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark5"},
+    {FieldId::Remark6, CORVALIN_AT(remarks[5]), FieldKind::Text, 20, 15, "Remarks line 6",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark6"},
+    {FieldId::Remark7, CORVALIN_AT(remarks[6]), FieldKind::Text, 21, 15, "Remarks line 7",
+     "NOTE", ExchangeRole::Line, 0, 0, "Remark7"},
 }};
 #undef CORVALIN_AT
 
@@ -92,12 +98,13 @@ inline constexpr std::array<ContactField, kContactFieldCount> kContactFields = {
 constexpr bool fieldsTileTheRecord() {
   size_t at = 0;
   for (size_t k = 0; k < kContactFields.size(); ++k) {
-    if (size_t(kContactFields[k].id) != k || kContactFields[k].offset != at) return false;
-    at += kContactFields[k].width;
+    const ContactField& field = kContactFields[k];
+    if (size_t(field.id) != k || field.offset != at) return false;
+    at += field.width;
   }
   return at == sizeof(ContactRecord);
 }
-static_assert(fieldsTileTheRecord(), "kContactFields lists every byte of ContactRecord once, in order");
+static_assert(fieldsTileTheRecord(), "kContactFields covers ContactRecord once, in order");
 
 constexpr const ContactField& contactField(FieldId id) { return kContactFields[size_t(id)]; }
 

@@ -12,7 +12,8 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Converts, drops the trailing blanks, and cuts to the field's width (counted).
-void storeText(ContactRecord& r, const ContactField& field, std::string_view utf8, ImportCounts& counts) {
+void storeText(ContactRecord& r, const ContactField& field, std::string_view utf8,
+               ImportCounts& counts) {
   std::string text(trimPadding(utf8ToCp437(utf8, counts)));
   if (text.size() > field.width) {
     ++counts.fieldsCut;
@@ -102,7 +103,8 @@ bool storeZip(ContactRecord& r, const ContactField& field, std::string_view text
   return true;
 }
 
-void storeYesNo(ContactRecord& r, const ContactField& field, std::string_view text, ImportCounts& counts) {
+void storeYesNo(ContactRecord& r, const ContactField& field, std::string_view text,
+                ImportCounts& counts) {
   const std::string v = asciiUpper(trimBlanks(text));
   if (v == "Y" || v == "YES") setStoredText(r, field, "Y");
   else if (v == "N" || v == "NO") setStoredText(r, field, "N");
@@ -113,7 +115,8 @@ void storeYesNo(ContactRecord& r, const ContactField& field, std::string_view te
 void storeRemarks(ContactRecord& r, const std::vector<std::string>& lines, ImportCounts& counts) {
   size_t next = 0;
   for (const ContactField& field : kContactFields)
-    if (field.role == ExchangeRole::Line && next < lines.size()) storeText(r, field, lines[next++], counts);
+    if (field.role == ExchangeRole::Line && next < lines.size())
+      storeText(r, field, lines[next++], counts);
   const bool overflow = std::any_of(lines.begin() + std::ptrdiff_t(next), lines.end(),
                                     [](const std::string& l) { return !trimBlanks(l).empty(); });
   if (overflow) ++counts.fieldsCut;
@@ -157,7 +160,8 @@ ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   const bool zipStored = storeZip(r, contactField(FieldId::Zip), trimBlanks(draft[FieldId::Zip]));
   const std::string city = cityWithPostalCode(draft, zipStored);
   for (const ContactField& field : kContactFields) {
-    if (field.role == ExchangeRole::Phone || field.role == ExchangeRole::Line) continue;  // below
+    // The phone and the remark lines come as lists, stored below.
+    if (field.role == ExchangeRole::Phone || field.role == ExchangeRole::Line) continue;
     const std::string& text = field.id == FieldId::City ? city : draft[field.id];
     switch (field.kind) {
       case FieldKind::Text: storeText(r, field, text, counts); break;

@@ -43,7 +43,8 @@ ContactDraft draftOf(const std::vector<std::string>& row,
   for (const ContactField& field : kContactFields) {
     std::string& text = d[field.id];
     if (field.role == ExchangeRole::Line) d.remarks.push_back(std::move(text));
-    if (field.role == ExchangeRole::Phone && !trimBlanks(text).empty()) d.phones.push_back({std::move(text), ""});
+    if (field.role == ExchangeRole::Phone && !trimBlanks(text).empty())
+      d.phones.push_back({std::move(text), ""});
     if (field.role == ExchangeRole::Line || field.role == ExchangeRole::Phone) text.clear();
   }
   return d;

@@ -1,6 +1,7 @@
 #include "exchange/vcard.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -190,7 +191,8 @@ struct Card {
   ContactDraft draft;
   std::string fullName;
   std::vector<std::string> n;
-  std::vector<std::string> componentsTaken;  // only the first ADR of a card is its address
+  std::bitset<kContactFieldCount> componentsTaken;  // by the property's first field: only a
+                                                    // card's first ADR is its address
   bool version21 = false;
 
   void take(const Property& p) {
@@ -209,7 +211,7 @@ struct Card {
       case ExchangeRole::Structured:
         draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(p.name, components(*value)); break;
+      case ExchangeRole::Component: takeComponents(*field, components(*value)); break;
       case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
       case ExchangeRole::Line: takeNote(unescape(*value)); break;
     }
@@ -217,11 +219,11 @@ struct Card {
 
   // A field of one component takes it as written; one of several (the street after the
   // PO box and extended address) takes those that are not blank, joined.
-  void takeComponents(const std::string& property, const std::vector<std::string>& parts) {
-    if (std::find(componentsTaken.begin(), componentsTaken.end(), property) != componentsTaken.end()) return;
-    componentsTaken.push_back(property);
+  void takeComponents(const ContactField& first, const std::vector<std::string>& parts) {
+    if (componentsTaken.test(size_t(first.id))) return;
+    componentsTaken.set(size_t(first.id));
     for (const ContactField& field : kContactFields) {
-      if (field.vcardProperty != property) continue;
+      if (field.vcardProperty != first.vcardProperty) continue;
       if (field.lastComponent - field.firstComponent > 1)
         draft[field.id] = joinNonEmpty(parts, field.firstComponent, field.lastComponent, ", ");
       else if (field.firstComponent < parts.size())
@@ -341,7 +343,8 @@ void appendName(std::string& out, const std::string& name) {
   const size_t comma = name.find(',');
   const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
   const std::string_view first =
-      comma == std::string::npos ? std::string_view() : trimBlanks(std::string_view(name).substr(comma + 1));
+      comma == std::string::npos ? std::string_view()
+                                 : trimBlanks(std::string_view(name).substr(comma + 1));
   if (!last.empty() && !first.empty()) {
     appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
     appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
@@ -370,15 +373,16 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
 // The property that `field` is the first of, as the record gives it.
 void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field) {
   const std::string property(field.vcardProperty);
-  const std::string text = exchangeText(r, field);
   switch (field.role) {
-    case ExchangeRole::Name: appendName(out, text); return;
+    case ExchangeRole::Name: appendName(out, exchangeText(r, field)); return;
     case ExchangeRole::Text: case ExchangeRole::Structured:
-      if (!text.empty()) appendFolded(out, property + ":" + escape(text));
+      if (const std::string text = exchangeText(r, field); !text.empty())
+        appendFolded(out, property + ":" + escape(text));
       return;
     case ExchangeRole::Component: appendComponents(out, r, property); return;
     case ExchangeRole::Phone:
-      if (!text.empty()) appendFolded(out, property + ";TYPE=VOICE:" + escape(text));
+      if (const std::string text = exchangeText(r, field); !text.empty())
+        appendFolded(out, property + ";TYPE=VOICE:" + escape(text));
       return;
     case ExchangeRole::Line: {
       const std::string note = noteText(r, property);
@@ -426,12 +430,18 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
 }
 
 std::string vcardOf(const ContactRecord& r) {
+  // The first field of each property, the standard properties first, then this
+  // program's own X- ones.
+  static const std::vector<const ContactField*> kWritten = [] {
+    std::vector<const ContactField*> order;
+    for (const bool own : {false, true})
+      for (const ContactField& field : kContactFields)
+        if (field.vcardProperty.starts_with("X-") == own && fieldOf(field.vcardProperty) == &field)
+          order.push_back(&field);
+    return order;
+  }();
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-  // The standard properties first, then this program's own X- ones.
-  for (const bool own : {false, true})
-    for (const ContactField& field : kContactFields)
-      if (field.vcardProperty.starts_with("X-") == own && fieldOf(field.vcardProperty) == &field)
-        appendProperty(out, r, field);
+  for (const ContactField* field : kWritten) appendProperty(out, r, *field);
   out += "END:VCARD\r\n";
   return out;
 }
