@@ -1,12 +1,14 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
 // that opens, reads or writes it. Every change is one of three steps (store, appendAll,
-// rewriteKeeping), each on the disk before it reports success and whole or not at all;
-// a file kept in step with the directory belongs inside those three, in the same step.
+// rewriteKeeping), each on the disk before it reports success, and a failed append or
+// rewrite leaves nothing of itself; a file kept in step with the directory (identities,
+// a backup generation) belongs inside those three, in the same step.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 

@@ -8,10 +8,6 @@ std::string_view storedText(const ContactRecord& record, const ContactField& fie
   return {reinterpret_cast<const char*>(&record) + field.offset, field.width};
 }
 
-std::string_view storedText(const ContactRecord& record, FieldId id) {
-  return storedText(record, contactField(id));
-}
-
 void setStoredText(ContactRecord& record, const ContactField& field, std::string_view text) {
   char* out = reinterpret_cast<char*>(&record) + field.offset;
   for (size_t i = 0; i < field.width; ++i) out[i] = i < text.size() ? text[i] : ' ';

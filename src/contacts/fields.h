@@ -110,7 +110,6 @@ constexpr const ContactField& contactField(FieldId id) { return kContactFields[s
 
 // The field's stored text, its full width.
 std::string_view storedText(const ContactRecord& record, const ContactField& field);
-std::string_view storedText(const ContactRecord& record, FieldId id);
 // Stores `text` left-aligned and blank-padded (cut to the width).
 void setStoredText(ContactRecord& record, const ContactField& field, std::string_view text);
 

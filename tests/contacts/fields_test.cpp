@@ -34,7 +34,7 @@ TEST(ContactFields, TheViewingScreenShowsEachKindItsOwnWay) {
   corvalin::setField(r.zip, "627011234");
   EXPECT_EQ(corvalin::screenText(r, contactField(FieldId::Zip)), "62701-1234");
   corvalin::setStoredText(r, contactField(FieldId::Remark7), std::string(60, 'x'));
-  EXPECT_EQ(corvalin::storedText(r, FieldId::Remark7), std::string(52, 'x')) << "cut to the width";
+  EXPECT_EQ(corvalin::storedText(r, contactField(FieldId::Remark7)), std::string(52, 'x')) << "cut to the width";
   EXPECT_EQ(std::string(r.remarks[6], 52), std::string(52, 'x'));
 }
 
