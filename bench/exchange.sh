@@ -6,24 +6,24 @@ set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
 if [ ! -x "$exe" ]; then echo "exchange: $exe is not built"; exit 0; fi
-python3 - "$(realpath "$exe")" <<'PY'
+python3 - "$(realpath "$exe")" "$(dirname "$0")" <<'PY'
 import os, shutil, subprocess, sys, tempfile, time
 
 exe = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from contacts import fill_directory
 root = tempfile.mkdtemp(prefix="corvalin-exchange.")
 full = os.path.join(root, "full")
 os.mkdir(full)
 first = ["Ann", "Bob", "Carl", "Dana", "Eve", "Fred", "Gus", "Hal"]
-last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia", "M\x81ller"]
-with open(os.path.join(full, "corv.dir"), "wb") as out:
-    for n in range(32767):
-        fields = [f"{last[n % 7]}, {first[n * 3 % 8]} {n}".ljust(27),
-                  f"Company {n * 31 % 1000}, Inc.".ljust(27), f"{n % 900 + 1} Main St".ljust(27),
-                  "Springfield".ljust(27), "IL", f"62{n % 1000:03d}1234 ", f"212{n:07d}".ljust(14),
-                  "Y" if n % 2 else "N", "".ljust(52)]
-        fields += [f"remark {k} of contact {n}; with a comma, too".ljust(52) for k in range(3)]
-        fields += [" " * 52] * 4
-        out.write("".join(fields).encode("latin-1"))
+last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia", "M\u00fcller"]
+def contact(n):
+    row = {"Name": f"{last[n % 7]}, {first[n * 3 % 8]} {n}", "Company": f"Company {n * 31 % 1000}, Inc.",
+           "Address": f"{n % 900 + 1} Main St", "City": "Springfield", "State": "IL",
+           "Zip": f"62{n % 1000:03d}-1234", "Phone": f"212{n:07d}", "LD": "Y" if n % 2 else "N"}
+    row.update({f"Remarks line {k + 1}": f"remark {k} of contact {n}; with a comma, too" for k in range(3)})
+    return row
+fill_directory(exe, full, (contact(n) for n in range(32767)))
 
 def run(args, folder, stdin=None):
     """Best wall time in ms of five runs, and the peak memory in MiB of any run."""

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "contacts/calllog.h"
-#include "contacts/recordfile.h"
+#include "contacts/directory.h"
 #include "app/recordlist.h"
 #include "contacts/recordtext.h"
 #include "console/keys.h"
@@ -33,16 +33,16 @@ void writeDirectory(int count) {
   static const char* const first[] = {"Ann", "Bob", "carl", "Dana", "Eve", "Fred", "gus", "Hal"};
   static const char* const last[] = {"Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia"};
   std::mt19937 rng(42);
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
-                                                    corvalin::kContactRecordLength);
-  for (int n = 1; n <= count; ++n) {
-    corvalin::ContactRecord r = corvalin::blankContact();
+  std::vector<corvalin::ContactRecord> records(size_t(count), corvalin::blankContact());
+  for (corvalin::ContactRecord& r : records) {
     corvalin::setField(r.name, std::string(first[rng() % 8]) + " " + last[rng() % 6]);
     corvalin::setField(r.company, "Company " + std::to_string(rng() % 100));
     corvalin::setField(r.phone, std::to_string(5550000000ull + rng() % 10000));
-    corvalin::writeContact(f, n, r);
   }
-  corvalin::closeRecordFile(f);
+  corvalin::Directory f = corvalin::Directory::open();
+  std::string why;
+  if (!f.appendAll(records, why)) std::abort();
+  f.close();
 }
 
 using benchsupport::TempFolder;
@@ -53,18 +53,17 @@ using benchsupport::TempFolder;
 void BM_Floor(benchmark::State& state) {
   TempFolder folder;
   writeDirectory(int(state.range(0)));
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
-                                                    corvalin::kContactRecordLength);
+  corvalin::Directory f = corvalin::Directory::open(corvalin::Directory::Access::Read);
   struct Key {
     uint64_t hi, lo;
     bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
   };
   for (auto _ : state) {
-    const int32_t count = corvalin::recordCount(f);
+    const int32_t count = f.count();
     std::string lines(size_t(count) * corvalin::kListLineWidth, ' ');
     corvalin::ContactRecord block[64];
     for (int32_t first = 0; first < count; first += 64) {
-      const int32_t got = corvalin::readContacts(f, first + 1, std::min(64, count - first), block);
+      const int32_t got = f.readBlock(first + 1, std::span(block, size_t(std::min(64, count - first))));
       for (int32_t k = 0; k < got; ++k)
         corvalin::copyListLine(block[k], lines.data() + size_t(first + k) * corvalin::kListLineWidth);
     }
@@ -81,22 +80,21 @@ void BM_Floor(benchmark::State& state) {
     std::sort(keys.begin(), keys.end());
     benchmark::DoNotOptimize(keys.data());
   }
-  corvalin::closeRecordFile(f);
+  f.close();
 }
 BENCHMARK(BM_Floor)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 
 void BM_BuildAndSort(benchmark::State& state) {
   TempFolder folder;
   writeDirectory(int(state.range(0)));
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
-                                                    corvalin::kContactRecordLength);
+  corvalin::Directory f = corvalin::Directory::open(corvalin::Directory::Access::Read);
   for (auto _ : state) {
     corvalin::RecordList list;
     corvalin::buildRecordList(f, list);
     corvalin::sortRecordList(list);
     benchmark::DoNotOptimize(list.numbers.data());
   }
-  corvalin::closeRecordFile(f);
+  f.close();
 }
 BENCHMARK(BM_BuildAndSort)->Arg(32767)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
 

@@ -8,19 +8,18 @@ set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
 if [ ! -x "$exe" ]; then echo "records: $exe is not built"; exit 0; fi
-python3 - "$(realpath "$exe")" <<'PY'
+python3 - "$(realpath "$exe")" "$(dirname "$0")" <<'PY'
 import fcntl, os, pty, select, shutil, struct, sys, tempfile, termios, time
 
 exe = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from contacts import fill_directory
 folder = tempfile.mkdtemp(prefix="corvalin-records.")
 first = ["Ann", "Bob", "carl", "Dana", "Eve", "Fred", "gus", "Hal"]
 last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia"]
-with open(os.path.join(folder, "corv.dir"), "wb") as out:
-    for n in range(32767):
-        name = f"{first[n * 7 % 8]} {last[n * 5 % 6]}".ljust(27)
-        company = f"Company {n * 31 % 100}".ljust(27)
-        body = name + company + " " * 27 * 2 + "  " + " " * 10 + f"555{n:07d}".ljust(14) + "N"
-        out.write(body.ljust(551).encode("ascii"))
+fill_directory(exe, folder, ({"Name": f"{first[n * 7 % 8]} {last[n * 5 % 6]}",
+                               "Company": f"Company {n * 31 % 100}", "Phone": f"555{n:07d}", "LD": "N"}
+                              for n in range(32767)))
 
 pid, fd = pty.fork()
 if pid == 0:

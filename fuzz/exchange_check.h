@@ -4,15 +4,29 @@
 #pragma once
 
 #include <cstdlib>
+#include <string_view>
 
+#include "contacts/fields.h"
 #include "exchange/contact.h"
 
 namespace fuzz {
 
-inline bool digitsOrBlanks(const char* field, size_t size) {
-  for (size_t k = 0; k < size; ++k)
-    if (field[k] != ' ' && (field[k] < '0' || field[k] > '9')) return false;
+inline bool digitsOrBlanks(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && (c < '0' || c > '9')) return false;
   return true;
+}
+
+// The shape the record form gives a field of its kind.
+inline bool formShaped(const corvalin::ContactRecord& r, const corvalin::ContactField& field) {
+  const std::string_view text = corvalin::storedText(r, field);
+  switch (field.kind) {
+    case corvalin::FieldKind::Phone: return digitsOrBlanks(text.substr(0, 10)) && text.substr(10) == "    ";
+    case corvalin::FieldKind::Zip: return digitsOrBlanks(text.substr(0, 9)) && text.substr(9) == " ";
+    case corvalin::FieldKind::YesNo: return text == "Y" || text == "N" || text == " ";
+    case corvalin::FieldKind::Text: case corvalin::FieldKind::Capitals: return true;
+  }
+  return false;
 }
 
 inline void checkStored(const corvalin::ContactDraft& draft) {
@@ -21,9 +35,8 @@ inline void checkStored(const corvalin::ContactDraft& draft) {
   const char* bytes = reinterpret_cast<const char*>(&r);
   for (size_t k = 0; k < sizeof r; ++k)
     if (static_cast<unsigned char>(bytes[k]) < 0x20) std::abort();
-  if (!digitsOrBlanks(r.phone, 10) || std::string(r.phone + 10, 4) != "    ") std::abort();
-  if (!digitsOrBlanks(r.zip, 9) || r.zip[9] != ' ') std::abort();
-  if (r.ld[0] != 'Y' && r.ld[0] != 'N' && r.ld[0] != ' ') std::abort();
+  for (const corvalin::ContactField& field : corvalin::kContactFields)
+    if (!formShaped(r, field)) std::abort();
   if (counts.unlike > counts.transliterated || counts.fieldsCut < 0) std::abort();
 }
 

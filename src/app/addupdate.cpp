@@ -1,7 +1,6 @@
 // Main-menu item 2, " Add/Update Records": contacts entered on the record form "corv".
 // F2 stores the form as a new record, or back over the record picked with F3 in the
 // update window; F10 goes back to the menu, dropping what the form holds.
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "app/recordlist.h"
 #include "app/screens.h"
 #include "app/state.h"
+#include "contacts/directory.h"
 #include "console/builtin_screens.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -29,7 +29,7 @@ constexpr int16_t kBlankedPauseTicks = 9;
 
 struct RecordForm : FormSession {
   using FormSession::FormSession;
-  RecordFile directory;
+  Directory directory;
   int64_t count = 0;     // whole records in corv.dir; a new one goes after them
   int32_t updating = 0;  // the record picked with F3, written back by F2; 0 while adding
 };
@@ -66,10 +66,10 @@ void store(RecordForm& f) {
     f.notice.show("Not stored: the directory holds 32,767 contacts, all it can. Delete some first.");
     return;
   }
-  std::memcpy(&currentRecord, formedit::recordBuffer(f.form.strings).data(), sizeof currentRecord);
+  currentRecord = contactFromBytes(formedit::recordBuffer(f.form.strings));
   const int32_t number = adding ? int32_t(f.count + 1) : f.updating;
   std::string why;
-  if (!storeRecord(f.directory, number, &currentRecord, why)) {
+  if (!f.directory.store(number, currentRecord, why)) {
     f.notice.show("Not stored: " + why + ". The form keeps what was typed.");
     return;
   }
@@ -104,10 +104,9 @@ bool chooseInList(const RecordList& list, int16_t& choice) {
 
 // The chosen record's values into the form, shown on its screen again.
 void loadIntoForm(RecordForm& f, int32_t number) {
-  readContact(f.directory, number, currentRecord);
+  f.directory.read(number, currentRecord);
   f.updating = number;
-  formedit::recordBuffer(f.form.strings)
-      .assign(reinterpret_cast<const char*>(&currentRecord), sizeof currentRecord);
+  formedit::recordBuffer(f.form.strings) = recordBytes(currentRecord);
   showFormScreen(f.form);
   f.notice.forget();
   int16_t first = 1, last = formedit::formHeader(f.form.table[0]).fieldCount;
@@ -119,7 +118,7 @@ void loadIntoForm(RecordForm& f, int32_t number) {
 // F3: a record to change picked in the update window. False when F10 left the window,
 // which leaves the whole screen.
 bool pickRecord(RecordForm& f) {
-  f.count = storedRecordCount(f.directory);
+  f.count = f.directory.storedCount();
   RecordList list;
   buildRecordList(f.directory, list);
   if (list.count == 0) {
@@ -141,10 +140,9 @@ bool pickRecord(RecordForm& f) {
 
 void addUpdateRecords() {
   RecordForm f(openForm("corv"));
-  requireRecordLength(f.form, kContactRecordLength,
-                      "corv.FRM does not describe the 551-byte contacts of corv.dir");
-  f.directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  f.count = storedRecordCount(f.directory);
+  requireContactFields(f.form);
+  f.directory = Directory::open();
+  f.count = f.directory.storedCount();
   const console::KeyBar keys = formKeyBar("corv");
   FreshPress press;  // a held button stores one record, not one a poll
   for (bool open = true; open;) {
@@ -154,7 +152,7 @@ void addUpdateRecords() {
     if (f.st.keyCode == console::kKeyF10) open = false;
     if (open) keyBarPress(keys, press);
   }
-  closeRecordFile(f.directory);
+  f.directory.close();
   closeForm();
 }
 

@@ -1,9 +1,5 @@
 // Main-menu item 4, " Configuration": the settings of corv.cfg edited on the form
 // "configur". F2 stores them and they take effect at once; F10 goes back to the menu.
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -11,12 +7,11 @@
 #include "app/formscreen.h"
 #include "app/screens.h"
 #include "app/state.h"
+#include "contacts/settings.h"
 #include "console/keys.h"
-#include "console/replacefile.h"
 #include "console/timing.h"
 #include "forms/fieldtypes.h"
 #include "forms/formedit.h"
-#include "platform/vpc_disk.h"
 
 namespace corvalin {
 
@@ -32,32 +27,6 @@ void correctCodes(ConfigRecord& c) {
   if (c.memoHeading[0] != 'Y' && c.memoHeading[0] != 'N') c.memoHeading[0] = 'N';
 }
 
-// The bytes of corv.cfg as it stands (none when it is missing or no regular file).
-bool readOldFile(std::string& bytes, std::string& why) {
-  struct stat st{};
-  if (::stat(kConfigFile, &st) != 0 || !S_ISREG(st.st_mode)) return true;
-  const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CLOEXEC);
-  bytes.resize(size_t(st.st_size));
-  const ssize_t got = fd < 0 ? -1 : vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
-  const int err = errno;
-  if (fd >= 0) vpc::diskClose(fd);
-  if (got < 0) {
-    why = std::strerror(err);
-    return false;
-  }
-  bytes.resize(size_t(got));
-  return true;
-}
-
-// The new record first; whatever the file holds past it is kept.
-bool writeConfigFile(const ConfigRecord& c, std::string& why) {
-  std::string old;
-  if (!readOldFile(old, why)) return false;
-  std::string bytes(reinterpret_cast<const char*>(&c), sizeof c);
-  if (old.size() > sizeof c) bytes += old.substr(sizeof c);
-  return console::replaceFile(kConfigFile, bytes, why);
-}
-
 // The settings take effect only once they are in the file, so a failed write leaves
 // both the file and the running program as they were.
 void store(FormSession& f) {
@@ -65,7 +34,7 @@ void store(FormSession& f) {
   std::memcpy(&c, formedit::recordBuffer(f.form.strings).data(), sizeof c);
   correctCodes(c);
   std::string why;
-  if (!writeConfigFile(c, why)) {
+  if (!storeConfig(c, why)) {
     f.notice.show("Not stored: " + why + ". The settings stay as they were.");
     return;
   }

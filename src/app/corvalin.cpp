@@ -3,7 +3,7 @@
 #include <string>
 
 #include "contacts/folderlock.h"
-#include "contacts/recordfile.h"
+#include "contacts/settings.h"
 #include "app/screens.h"
 #include "app/state.h"
 #include "console/barmenu.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "contacts/fields.h"
 #include "console/datafiles.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
@@ -72,6 +73,35 @@ void pointAtFirstField(const OpenForm& form) {
 
 void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal) {
   if (formedit::formHeader(form.table[0]).recordLength != int16_t(length)) vpc::fatalExit(refusal);
+}
+
+namespace {
+
+std::string formFieldName(const formedit::FieldDef& def) {
+  std::string name(def.fieldName, sizeof def.fieldName);
+  name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+  return name;
+}
+
+bool sameField(const formedit::FieldDef& def, const ContactField& field) {
+  return formFieldName(def) == field.formName && size_t(def.bufferPos - 1) == field.offset &&
+         size_t(def.storedLength) == field.width;
+}
+
+}  // namespace
+
+void requireContactFields(const OpenForm& form) {
+  const std::string refusal = "corv.FRM does not describe the 551-byte contacts of corv.dir";
+  requireRecordLength(form, sizeof(ContactRecord), refusal);
+  const int16_t count = formedit::formHeader(form.table[0]).fieldCount;
+  for (size_t k = 0; k < kContactFields.size(); ++k) {
+    const ContactField& field = kContactFields[k];
+    if (int16_t(k) < count && sameField(form.table[k + 1], field)) continue;
+    vpc::fatalExit(refusal + ": its field " + std::to_string(k + 1) + " should be " +
+                   std::string(field.formName) + ", " + std::to_string(field.width) +
+                   (field.width == 1 ? " byte" : " bytes") + " at byte " +
+                   std::to_string(field.offset + 1));
+  }
 }
 
 void FormSession::edit() {

@@ -36,6 +36,10 @@ void pointAtFirstField(const OpenForm& form);
 // The record buffer is a stored record byte for byte: a form of another length would
 // mix its fields up, so it ends the program with `refusal`.
 void requireRecordLength(const OpenForm& form, size_t length, const std::string& refusal);
+// The record form's fields are the contact's (kContactFields): the same names, offsets
+// and widths, in order, over the 551 bytes; any other form ends the program, naming the
+// first field that differs.
+void requireContactFields(const OpenForm& form);
 
 // A message across row 25 of a form until the next key, the row then put back.
 class RowNotice {

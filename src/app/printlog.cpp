@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/printing.h"
-#include "contacts/recordfile.h"
+#include "contacts/appendfile.h"
 #include "contacts/recordtext.h"
 #include "app/screens.h"
 #include "app/state.h"

@@ -51,15 +51,15 @@ void applyOrder(RecordList& list, const uint16_t* order) {
 
 }  // namespace
 
-void buildRecordList(const RecordFile& directory, RecordList& list) {
-  const int32_t count = recordCount(directory);
+void buildRecordList(const Directory& directory, RecordList& list) {
+  const int32_t count = directory.count();
   list.lines.assign(size_t(count) * kListLineWidth, ' ');
   list.numbers.resize(size_t(count));
   ContactRecord block[kBlockRecords];
   int32_t built = 0;
   while (built < count) {
     const int32_t wanted = std::min<int32_t>(kBlockRecords, count - built);
-    const int32_t got = readContacts(directory, built + 1, wanted, block);
+    const int32_t got = directory.readBlock(built + 1, std::span(block, size_t(wanted)));
     for (int32_t k = 0; k < got; ++k, ++built) {
       copyListLine(block[k], lineAt(list, size_t(built)));
       list.numbers[size_t(built)] = int16_t(built + 1);
@@ -105,10 +105,10 @@ void listScrollArrows(console::KeyBar keys, const MouseSample& mouse) {
   console::waitTicks(2);
 }
 
-bool loadSortedList(RecordFile& directory, RecordList& list) {
+bool loadSortedList(Directory& directory, RecordList& list) {
   buildRecordList(directory, list);
   if (list.count == 0) {
-    closeRecordFile(directory);
+    directory.close();
     showNoDirectory();
     return false;
   }

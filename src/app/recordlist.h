@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/keybar.h"
-#include "contacts/recordfile.h"
+#include "contacts/directory.h"
 #include "contacts/recordtext.h"
 #include "console/builtin_screens.h"
 
@@ -31,7 +31,7 @@ struct RecordList {
 
 // Reads every record of the open directory (at most 32,767) into the list in file order.
 // currentRecord is left holding the last record read.
-void buildRecordList(const RecordFile& directory, RecordList& list);
+void buildRecordList(const Directory& directory, RecordList& list);
 // Orders the list as buildRecordList leaves it (entry i holding record i + 1) byte-wise
 // (unsigned) over the lines' full width; equal lines keep their file order. The numbers
 // move with their lines.
@@ -40,7 +40,7 @@ void sortRecordList(RecordList& list);
 // Builds and sorts the list of the open directory; false, with the directory closed and
 // the empty-directory notice shown, when it holds no record. The list, not an earlier
 // count, decides: the file may shrink while it is read.
-bool loadSortedList(RecordFile& directory, RecordList& list);
+bool loadSortedList(Directory& directory, RecordList& list);
 
 class ListFind;
 

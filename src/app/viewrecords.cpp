@@ -1,6 +1,8 @@
 // Main-menu item 1: pick a contact in the selection window, then view it; from the
 // viewing screen the user asks for a call, logs one by hand, or asks for a memo.
 #include "contacts/calllog.h"
+#include "contacts/directory.h"
+#include "contacts/fields.h"
 #include "app/listfind.h"
 #include "app/recordlist.h"
 #include "app/screens.h"
@@ -35,18 +37,8 @@ bool selectRecord(const RecordList& list, int16_t& choice, int16_t& code) {
 void showRecord(const ContactRecord& r) {
   showBuiltInScreen(console::recordViewScreen);
   console::mouseSetPosition(288, 184);
-  console::printAt(fieldText(r.name), 5, 31, kFieldAttr);
-  console::printAt(fieldText(r.company), 6, 31, kFieldAttr);
-  console::printAt(fieldText(r.address), 7, 31, kFieldAttr);
-  console::printAt(fieldText(r.city), 8, 31, kFieldAttr);
-  console::printAt(fieldText(r.state), 9, 31, kFieldAttr);
-  const std::string zip = fieldText(r.zip);
-  console::printAt(zip.substr(0, 5) + "-" + zip.substr(5, 4), 9, 44, kFieldAttr);
-  console::printAt(formatPhone(fieldText(r.phone)), 10, 31, kFieldAttr);
-  console::printAt(fieldText(r.ld), 10, 58, kFieldAttr);
-  console::printAt(fieldText(r.customDial), 13, 15, kFieldAttr);
-  for (int k = 0; k < 7; ++k)
-    console::printAt(fieldText(r.remarks[k]), int16_t(15 + k), 15, kFieldAttr);
+  for (const ContactField& field : kContactFields)
+    console::printAt(screenText(r, field), field.viewRow, field.viewCol, kFieldAttr);
 }
 
 // One pass of the viewing loop: the key code is the scan code of the last extended key
@@ -97,15 +89,15 @@ bool viewingPass(bool modem, int16_t& keyCode, FreshPress& press) {
 }  // namespace
 
 void viewRecords() {
-  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength, Access::Read);
+  Directory directory = Directory::open(Directory::Access::Read);
   RecordList list;
   if (!loadSortedList(directory, list)) return;
   int16_t choice = 1, keyCode = 0;
   if (!selectRecord(list, choice, keyCode)) {
-    closeRecordFile(directory);
+    directory.close();
     return;
   }
-  readContact(directory, list.numbers[size_t(choice - 1)], currentRecord);
+  directory.read(list.numbers[size_t(choice - 1)], currentRecord);
   showRecord(currentRecord);
   memoOnly = 0;
   const bool modem = config.modemPort[0] != 'N';
@@ -113,7 +105,7 @@ void viewRecords() {
   FreshPress press;
   while (!viewingPass(modem, keyCode, press)) {
   }
-  closeRecordFile(directory);
+  directory.close();
 }
 
 }  // namespace corvalin

@@ -1,6 +1,6 @@
 #include "contacts/calllog.h"
 
-#include "contacts/recordfile.h"
+#include "contacts/appendfile.h"
 #include "console/timing.h"
 
 namespace corvalin {
@@ -14,10 +14,9 @@ CallLogEntry callLogEntry(const ContactRecord& record, const DateTime& when) {
 
 bool appendCallLogEntry(const ContactRecord& record, std::string& why) {
   const CallLogEntry entry = callLogEntry(record, systemDateTime());
-  if (!appendWhole(kCallLogFile,
-                   entry.dateLine + "\r\n" + entry.nameLine + "\r\n" + entry.ruleLine + "\r\n",
-                   why))
-    return false;
+  const std::string text =
+      entry.dateLine + "\r\n" + entry.nameLine + "\r\n" + entry.ruleLine + "\r\n";
+  if (!appendWholeToFile(kCallLogFile, text, why)) return false;
   console::playTune(5);
   return true;
 }

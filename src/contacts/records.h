@@ -54,6 +54,11 @@ inline constexpr int32_t kMaxRecords = 32767;
 ContactRecord blankContact();
 ConfigRecord blankConfig();
 
+// A record's stored bytes, as a form's record buffer holds them, and a record from them
+// (blank where the bytes end early).
+std::string_view recordBytes(const ContactRecord& record);
+ContactRecord contactFromBytes(std::string_view bytes);
+
 // A field as its full-width text, trailing blanks included.
 template <size_t N>
 std::string fieldText(const char (&field)[N]) {

@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "contacts/directory.h"
+#include "contacts/folderlock.h"
+#include "contacts/recordtext.h"
 #include "exchange/csv.h"
 #include "exchange/vcard.h"
-#include "contacts/folderlock.h"
-#include "contacts/recordfile.h"
-#include "contacts/recordtext.h"
-#include "console/replacefile.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
 
@@ -49,34 +48,27 @@ bool readInput(const std::string& path, std::string& text) {
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
 bool readDirectory(std::vector<ContactRecord>& records) {
-  const int fd = vpc::diskOpen(kDirectoryFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  RecordFile file(fd, kContactRecordLength, kDirectoryFile);
-  records = readAllContacts(file);
+  Directory directory;
+  if (!Directory::openIfPresent(directory)) return false;
+  records = directory.readAll();
   return true;
 }
 
-// Appends after the last whole record in one write and flushes it, holding the data
-// folder as the full-screen program does. On a failure the file is cut back to its
-// whole records: every new record is there whole, or none.
+// Every new record is stored whole, or none, holding the data folder as the full-screen
+// program does.
 std::string appendContacts(const std::vector<ContactRecord>& records) {
   FolderLock folder;
   std::string problem;
   if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
-  RecordFile directory = openRecordFile(kDirectoryFile, kContactRecordLength);
-  const int64_t stored = storedRecordCount(directory);
+  Directory directory = Directory::open();
+  const int64_t stored = directory.storedCount();
   if (stored + int64_t(records.size()) > kMaxRecords)
     return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
-  const off_t end = off_t(stored) * off_t(kContactRecordLength);
-  const bool written =
-      vpc::diskWrite(directory.fd(), records.data(), records.size() * sizeof(ContactRecord), end) >= 0 &&
-      vpc::diskSync(directory.fd()) == 0;
-  if (written) return {};
-  const std::string reason = console::fileFailureReason(errno);
-  if (::ftruncate(directory.fd(), end) == 0) vpc::diskSync(directory.fd());
-  return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + reason;
+  std::string why;
+  if (directory.appendAll(records, why)) return {};
+  return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "contacts/recordtext.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -11,14 +12,14 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Converts, drops the trailing blanks, and cuts to the field's width (counted).
-template <size_t N>
-void storeText(char (&field)[N], std::string_view utf8, ImportCounts& counts) {
+void storeText(ContactRecord& r, const ContactField& field, std::string_view utf8,
+               ImportCounts& counts) {
   std::string text(trimPadding(utf8ToCp437(utf8, counts)));
-  if (text.size() > N) {
+  if (text.size() > field.width) {
     ++counts.fieldsCut;
-    text.resize(N);
+    text.resize(field.width);
   }
-  setField(field, text);
+  setStoredText(r, field, text);
 }
 
 // The stored Phone behind its shown form "(212) 555-0199", blanks kept in place, so a
@@ -93,39 +94,58 @@ bool isUsZip(std::string_view text) {
 }
 
 // Five digits and the four-digit extension; false for a postal code of another form.
-bool storeZip(ContactRecord& r, std::string_view text) {
+bool storeZip(ContactRecord& r, const ContactField& field, std::string_view text) {
   if (!isUsZip(text)) return false;
   const std::string d = digitsOf(text);
   std::string zip = d.substr(0, 5);
   zip.resize(5, ' ');
-  setField(r.zip, zip + d.substr(std::min<size_t>(d.size(), 5)));
+  setStoredText(r, field, zip + d.substr(std::min<size_t>(d.size(), 5)));
   return true;
 }
 
-void storeLd(ContactRecord& r, std::string_view text, ImportCounts& counts) {
+void storeYesNo(ContactRecord& r, const ContactField& field, std::string_view text,
+                ImportCounts& counts) {
   const std::string v = asciiUpper(trimBlanks(text));
-  if (v == "Y" || v == "YES") setField(r.ld, "Y");
-  else if (v == "N" || v == "NO") setField(r.ld, "N");
+  if (v == "Y" || v == "YES") setStoredText(r, field, "Y");
+  else if (v == "N" || v == "NO") setStoredText(r, field, "N");
   else if (!v.empty()) ++counts.fieldsCut;
 }
 
+// The lines in the remark fields in order; a line left over that is not blank is a cut.
 void storeRemarks(ContactRecord& r, const std::vector<std::string>& lines, ImportCounts& counts) {
-  constexpr size_t kLines = sizeof r.remarks / sizeof r.remarks[0];
-  for (size_t k = 0; k < lines.size() && k < kLines; ++k) storeText(r.remarks[k], lines[k], counts);
-  const bool overflow = std::any_of(lines.begin() + std::min(lines.size(), kLines), lines.end(),
+  size_t next = 0;
+  for (const ContactField& field : kContactFields)
+    if (field.role == ExchangeRole::Line && next < lines.size())
+      storeText(r, field, lines[next++], counts);
+  const bool overflow = std::any_of(lines.begin() + std::ptrdiff_t(next), lines.end(),
                                     [](const std::string& l) { return !trimBlanks(l).empty(); });
   if (overflow) ++counts.fieldsCut;
+}
+
+// A postal code the Zip cannot hold stays with the city rather than being lost.
+std::string cityWithPostalCode(const ContactDraft& draft, bool zipStored) {
+  const std::string& city = draft[FieldId::City];
+  if (zipStored) return city;
+  const std::string_view zip = trimBlanks(draft[FieldId::Zip]);
+  return city + (trimBlanks(city).empty() ? "" : " ") + std::string(zip);
 }
 
 }  // namespace
 
 std::string fieldUtf8(std::string_view field) { return vpc::cp437ToUtf8(trimPadding(field)); }
 
-std::string shownZip(const ContactRecord& r) {
-  const std::string zip = fieldText(r.zip);
-  const std::string_view extension = trimPadding(std::string_view(zip).substr(5, 4));
-  return std::string(trimPadding(zip.substr(0, 5))) +
-         (extension.empty() ? "" : "-" + std::string(extension));
+std::string exchangeText(const ContactRecord& r, const ContactField& field) {
+  const std::string_view stored = storedText(r, field);
+  switch (field.kind) {
+    case FieldKind::Phone:
+      return trimPadding(stored).empty() ? std::string() : fieldUtf8(formatPhone(stored));
+    case FieldKind::Zip: {
+      const std::string_view extension = trimPadding(stored.substr(5, 4));
+      return fieldUtf8(stored.substr(0, 5)) + (extension.empty() ? "" : "-" + fieldUtf8(extension));
+    }
+    case FieldKind::Text: case FieldKind::Capitals: case FieldKind::YesNo: break;
+  }
+  return fieldUtf8(stored);
 }
 
 std::string digitsOf(std::string_view text) {
@@ -137,17 +157,19 @@ std::string digitsOf(std::string_view text) {
 
 ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   ContactRecord r = blankContact();
-  storeText(r.name, draft.name, counts);
-  storeText(r.company, draft.company, counts);
-  storeText(r.address, draft.address, counts);
-  std::string city = draft.city;
-  const std::string_view zip = trimBlanks(draft.zip);
-  // A postal code the Zip cannot hold stays with the city rather than being lost.
-  if (!storeZip(r, zip)) city += (trimBlanks(city).empty() ? "" : " ") + std::string(zip);
-  storeText(r.city, city, counts);
-  storeText(r.state, asciiUpper(trimBlanks(draft.state)), counts);
-  storeLd(r, draft.ld, counts);
-  storeText(r.customDial, draft.customDial, counts);
+  const bool zipStored = storeZip(r, contactField(FieldId::Zip), trimBlanks(draft[FieldId::Zip]));
+  const std::string city = cityWithPostalCode(draft, zipStored);
+  for (const ContactField& field : kContactFields) {
+    // The phone and the remark lines come as lists, stored below.
+    if (field.role == ExchangeRole::Phone || field.role == ExchangeRole::Line) continue;
+    const std::string& text = field.id == FieldId::City ? city : draft[field.id];
+    switch (field.kind) {
+      case FieldKind::Text: storeText(r, field, text, counts); break;
+      case FieldKind::Capitals: storeText(r, field, asciiUpper(trimBlanks(text)), counts); break;
+      case FieldKind::YesNo: storeYesNo(r, field, text, counts); break;
+      case FieldKind::Zip: case FieldKind::Phone: break;  // the zip above, the phone below
+    }
+  }
   std::vector<std::string> remarks = draft.remarks;
   for (size_t k = 0; k < draft.phones.size(); ++k) {
     if (k == 0) {

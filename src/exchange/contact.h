@@ -2,13 +2,15 @@
 // way the record form would have stored it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "exchange/text.h"
+#include "contacts/fields.h"
 #include "contacts/records.h"
+#include "exchange/text.h"
 
 namespace corvalin {
 
@@ -19,10 +21,14 @@ struct DraftPhone {
 
 // UTF-8 texts (a byte that is not UTF-8 counts as Windows-1252), not yet cut to width.
 struct ContactDraft {
-  std::string name, company, address, city, state, zip;
+  // By field (kContactFields); the Phone and the remark lines come as the lists below
+  // and stay empty here.
+  std::array<std::string, kContactFieldCount> fields;
   std::vector<DraftPhone> phones;   // the first is the contact's; the others are remarks
-  std::string ld, customDial;
   std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place)
+
+  std::string& operator[](FieldId id) { return fields[size_t(id)]; }
+  const std::string& operator[](FieldId id) const { return fields[size_t(id)]; }
 };
 
 // Where a reader hands each contact as soon as it is read, so a large file is never
@@ -44,8 +50,11 @@ bool isBlankContact(const ContactRecord& record);
 
 // A field without its padding, as UTF-8.
 std::string fieldUtf8(std::string_view field);
-// The Zip as the viewing screen shows it, "62701-1234" or "62701", without padding.
-std::string shownZip(const ContactRecord& record);
+// The field as CSV and vCard carry it, UTF-8 without padding: Phone through formatPhone
+// ("(212) 555-0199", empty when blank), Zip as its five digits and, only when it has one,
+// "-" and the extension ("62701-1234", "62701"), others as stored. Unlike the viewing
+// screen's form, a Zip without an extension has no hyphen.
+std::string exchangeText(const ContactRecord& record, const ContactField& field);
 
 // The digits of a text, in order.
 std::string digitsOf(std::string_view text);

@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "contacts/recordtext.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -28,8 +27,8 @@ std::vector<std::optional<size_t>> columnsOf(const std::vector<std::string>& hea
   std::vector<std::optional<size_t>> columns;
   for (const std::string& name : header) {
     std::optional<size_t> field;
-    for (size_t k = 0; k < kCsvFieldNames.size(); ++k)
-      if (asciiLower(trimBlanks(name)) == asciiLower(kCsvFieldNames[k])) field = k;
+    for (size_t k = 0; k < kContactFields.size(); ++k)
+      if (asciiLower(trimBlanks(name)) == asciiLower(kContactFields[k].csvName)) field = k;
     columns.push_back(field);
   }
   return columns;
@@ -37,12 +36,17 @@ std::vector<std::optional<size_t>> columnsOf(const std::vector<std::string>& hea
 
 ContactDraft draftOf(const std::vector<std::string>& row,
                      const std::vector<std::optional<size_t>>& columns) {
-  std::array<std::string, kCsvFieldNames.size()> f;
+  ContactDraft d;
   for (size_t c = 0; c < row.size() && c < columns.size(); ++c)
-    if (columns[c]) f[*columns[c]] = row[c];
-  ContactDraft d{f[0], f[1], f[2], f[3], f[4], f[5], {}, f[7], f[8], {}};
-  if (!trimBlanks(f[6]).empty()) d.phones.push_back({f[6], ""});
-  d.remarks.assign(f.begin() + 9, f.end());
+    if (columns[c]) d.fields[*columns[c]] = row[c];
+  // Every remark column keeps its line, blank or not; a blank Phone is no number.
+  for (const ContactField& field : kContactFields) {
+    std::string& text = d[field.id];
+    if (field.role == ExchangeRole::Line) d.remarks.push_back(std::move(text));
+    if (field.role == ExchangeRole::Phone && !trimBlanks(text).empty())
+      d.phones.push_back({std::move(text), ""});
+    if (field.role == ExchangeRole::Line || field.role == ExchangeRole::Phone) text.clear();
+  }
   return d;
 }
 
@@ -78,20 +82,15 @@ void onRowEnd(int, void* rows) {
 
 std::string csvHeader() {
   std::string out;
-  for (std::string_view name : kCsvFieldNames) out.append(out.empty() ? "" : ",").append(name);
+  for (size_t k = 0; k < kContactFields.size(); ++k)
+    out.append(k == 0 ? "" : ",").append(kContactFields[k].csvName);
   return out + "\r\n";
 }
 
 std::string csvRowOf(const ContactRecord& r) {
-  const bool hasPhone = !trimPadding(fieldText(r.phone)).empty();
-  std::string out = quoted(fieldUtf8(fieldText(r.name)));
-  for (const std::string& field :
-       {fieldUtf8(fieldText(r.company)), fieldUtf8(fieldText(r.address)),
-        fieldUtf8(fieldText(r.city)), fieldUtf8(fieldText(r.state)), shownZip(r),
-        hasPhone ? fieldUtf8(formatPhone(fieldText(r.phone))) : std::string(),
-        fieldUtf8(fieldText(r.ld)), fieldUtf8(fieldText(r.customDial))})
-    out += "," + quoted(field);
-  for (const auto& line : r.remarks) out += "," + quoted(fieldUtf8(std::string_view(line, sizeof line)));
+  std::string out;
+  for (size_t k = 0; k < kContactFields.size(); ++k)
+    out.append(k == 0 ? "" : ",").append(quoted(exchangeText(r, kContactFields[k])));
   return out + "\r\n";
 }
 

@@ -1,19 +1,26 @@
 #include "exchange/vcard.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "contacts/recordtext.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
 namespace {
 
-constexpr std::string_view kLdProperty = "X-CORVALIN-LD";
-constexpr std::string_view kDialProperty = "X-CORVALIN-DIAL";
 constexpr size_t kFoldOctets = 75;
+// An address has seven components; the last, the country, no field holds.
+constexpr size_t kAddressComponents = 7;
+
+// The first field a property carries, or none.
+const ContactField* fieldOf(std::string_view property) {
+  for (const ContactField& field : kContactFields)
+    if (field.vcardProperty == property) return &field;
+  return nullptr;
+}
 
 // ---- Reading ----------------------------------------------------------------------------
 
@@ -184,29 +191,44 @@ struct Card {
   ContactDraft draft;
   std::string fullName;
   std::vector<std::string> n;
-  bool haveAddress = false;
+  std::bitset<kContactFieldCount> componentsTaken;  // by the property's first field: only a
+                                                    // card's first ADR is its address
   bool version21 = false;
 
   void take(const Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
     const std::optional<std::string> value = decodedValue(p);
     if (!value) return;
-    if (p.name == "FN") fullName = unescape(*value);
-    else if (p.name == "N") n = components(*value);
-    else if (p.name == "ORG") draft.company = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
-    else if (p.name == "ADR" && !haveAddress) takeAddress(components(*value));
-    else if (p.name == "TEL") takePhone(p, unescape(*value));
-    else if (p.name == "NOTE") takeNote(unescape(*value));
-    else if (p.name == kLdProperty) draft.ld = unescape(*value);
-    else if (p.name == kDialProperty) draft.customDial = unescape(*value);
+    if (p.name == "FN") {
+      fullName = unescape(*value);
+      return;
+    }
+    const ContactField* field = fieldOf(p.name);
+    if (field == nullptr) return;
+    switch (field->role) {
+      case ExchangeRole::Name: n = components(*value); break;
+      case ExchangeRole::Text: draft[field->id] = unescape(*value); break;
+      case ExchangeRole::Structured:
+        draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
+        break;
+      case ExchangeRole::Component: takeComponents(*field, components(*value)); break;
+      case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
+      case ExchangeRole::Line: takeNote(unescape(*value)); break;
+    }
   }
 
-  void takeAddress(const std::vector<std::string>& adr) {
-    haveAddress = true;
-    draft.address = joinNonEmpty(adr, 0, 3, ", ");  // PO box, extended, street
-    if (adr.size() > 3) draft.city = adr[3];
-    if (adr.size() > 4) draft.state = adr[4];
-    if (adr.size() > 5) draft.zip = adr[5];
+  // A field of one component takes it as written; one of several (the street after the
+  // PO box and extended address) takes those that are not blank, joined.
+  void takeComponents(const ContactField& first, const std::vector<std::string>& parts) {
+    if (componentsTaken.test(size_t(first.id))) return;
+    componentsTaken.set(size_t(first.id));
+    for (const ContactField& field : kContactFields) {
+      if (field.vcardProperty != first.vcardProperty) continue;
+      if (field.lastComponent - field.firstComponent > 1)
+        draft[field.id] = joinNonEmpty(parts, field.firstComponent, field.lastComponent, ", ");
+      else if (field.firstComponent < parts.size())
+        draft[field.id] = parts[field.firstComponent];
+    }
   }
 
   // The preferred number (2.1 and 3.0 TYPE=PREF, 4.0 PREF=1) comes first, to become the
@@ -236,8 +258,9 @@ struct Card {
   ContactDraft finish() {
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
     const std::string given = joinNonEmpty(n, 1, 3, " ");
-    if (!family.empty()) draft.name = given.empty() ? family : family + ", " + given;
-    else draft.name = !trimBlanks(fullName).empty() ? fullName : given;
+    std::string& name = draft[FieldId::Name];
+    if (!family.empty()) name = given.empty() ? family : family + ", " + given;
+    else name = !trimBlanks(fullName).empty() ? fullName : given;
     return std::move(draft);
   }
 };
@@ -302,15 +325,71 @@ void appendFolded(std::string& out, std::string_view line) {
   out.append(line).append("\r\n");
 }
 
-std::string noteText(const ContactRecord& r) {
+// The lines of the property's fields that are not blank, one under the other.
+std::string noteText(const ContactRecord& r, std::string_view property) {
   std::string note;
-  for (const auto& line : r.remarks) {
-    const std::string text = fieldUtf8(std::string_view(line, sizeof line));
+  for (const ContactField& field : kContactFields) {
+    if (field.vcardProperty != property) continue;
+    const std::string text = exchangeText(r, field);
     if (trimBlanks(text).empty()) continue;
     if (!note.empty()) note += '\n';
     note += text;
   }
   return note;
+}
+
+// FN and N from "Last, First"; any other name is all in FN.
+void appendName(std::string& out, const std::string& name) {
+  const size_t comma = name.find(',');
+  const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
+  const std::string_view first =
+      comma == std::string::npos ? std::string_view()
+                                 : trimBlanks(std::string_view(name).substr(comma + 1));
+  if (!last.empty() && !first.empty()) {
+    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
+    appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
+  } else {
+    appendFolded(out, "N:;;;;");
+    appendFolded(out, "FN:" + escape(name));
+  }
+}
+
+// The components of a structured property, from the fields that make it up; nothing
+// when they are all blank.
+void appendComponents(std::string& out, const ContactRecord& r, std::string_view property) {
+  std::vector<std::string> parts(kAddressComponents);
+  bool given = false;
+  for (const ContactField& field : kContactFields) {
+    if (field.vcardProperty != property) continue;
+    parts[field.lastComponent - 1] = exchangeText(r, field);
+    given = given || !parts[field.lastComponent - 1].empty();
+  }
+  if (!given) return;
+  std::string line(property);
+  for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? ":" : ";") + escape(parts[k]);
+  appendFolded(out, line);
+}
+
+// The property that `field` is the first of, as the record gives it.
+void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field) {
+  const std::string property(field.vcardProperty);
+  switch (field.role) {
+    case ExchangeRole::Name: appendName(out, exchangeText(r, field)); return;
+    case ExchangeRole::Text: case ExchangeRole::Structured:
+      if (const std::string text = exchangeText(r, field); !text.empty())
+        appendFolded(out, property + ":" + escape(text));
+      return;
+    case ExchangeRole::Component: appendComponents(out, r, property); return;
+    case ExchangeRole::Phone:
+      if (const std::string text = exchangeText(r, field); !text.empty())
+        appendFolded(out, property + ";TYPE=VOICE:" + escape(text));
+      return;
+    case ExchangeRole::Line: {
+      const std::string note = noteText(r, property);
+      if (!note.empty()) appendFolded(out, property + ":" + escape(note));
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -351,33 +430,18 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
 }
 
 std::string vcardOf(const ContactRecord& r) {
+  // The first field of each property, the standard properties first, then this
+  // program's own X- ones.
+  static const std::vector<const ContactField*> kWritten = [] {
+    std::vector<const ContactField*> order;
+    for (const bool own : {false, true})
+      for (const ContactField& field : kContactFields)
+        if (field.vcardProperty.starts_with("X-") == own && fieldOf(field.vcardProperty) == &field)
+          order.push_back(&field);
+    return order;
+  }();
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-  const std::string name = fieldUtf8(fieldText(r.name));
-  const size_t comma = name.find(',');
-  const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
-  const std::string_view first =
-      comma == std::string::npos ? std::string_view() : trimBlanks(std::string_view(name).substr(comma + 1));
-  if (!last.empty() && !first.empty()) {
-    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
-    appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
-  } else {
-    appendFolded(out, "N:;;;;");
-    appendFolded(out, "FN:" + escape(name));
-  }
-  const std::string company = fieldUtf8(fieldText(r.company));
-  if (!company.empty()) appendFolded(out, "ORG:" + escape(company));
-  const std::string address = fieldUtf8(fieldText(r.address)), city = fieldUtf8(fieldText(r.city)),
-                    state = fieldUtf8(fieldText(r.state)), zip = shownZip(r);
-  if (!(address + city + state + zip).empty())
-    appendFolded(out, "ADR:;;" + escape(address) + ";" + escape(city) + ";" + escape(state) + ";" +
-                          escape(zip) + ";");
-  if (!trimPadding(fieldText(r.phone)).empty())
-    appendFolded(out, "TEL;TYPE=VOICE:" + escape(fieldUtf8(formatPhone(fieldText(r.phone)))));
-  const std::string note = noteText(r);
-  if (!note.empty()) appendFolded(out, "NOTE:" + escape(note));
-  const std::string ld = fieldUtf8(fieldText(r.ld)), dial = fieldUtf8(fieldText(r.customDial));
-  if (!ld.empty()) appendFolded(out, std::string(kLdProperty) + ":" + escape(ld));
-  if (!dial.empty()) appendFolded(out, std::string(kDialProperty) + ":" + escape(dial));
+  for (const ContactField* field : kWritten) appendProperty(out, r, *field);
   out += "END:VCARD\r\n";
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -258,10 +259,7 @@ TEST_F(RecordForm, AClickPastAFieldsTextTypesNoLeadingBlanks) {
 }
 
 TEST_F(RecordForm, AFullDirectoryRefusesANewRecord) {
-  {
-    corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord);
-    ASSERT_EQ(::ftruncate(f.fd(), off_t(corvalin::kMaxRecords) * off_t(kRecord) + 10), 0);
-  }
+  ASSERT_TRUE(apptest::sizeDirectory(off_t(corvalin::kMaxRecords) * off_t(kRecord) + 10));
   headless::keys("Ann");
   store();
   headless::call([] {
@@ -328,6 +326,48 @@ TEST_F(RecordForm, AFormOfAnotherRecordLengthIsRefused) {
     ADD_FAILURE() << "the form was taken";
   } catch (const headless::FatalExit& e) {
     EXPECT_STREQ(e.what(), "corv.FRM does not describe the 551-byte contacts of corv.dir");
+  }
+}
+
+// The form's buffer is stored as a record byte for byte, so a form of the right length
+// whose fields sit elsewhere, or go by other names, would mix the fields up.
+TEST_F(RecordForm, AFormWhoseFieldsDisagreeWithTheContactsIsRefused) {
+  const std::string shipped = fileText(std::string(CORVALIN_BINARY_DIR) + "/corv.Frm");
+  const auto put16 = [](std::string& form, int slot, int at, int16_t value) {
+    std::memcpy(&form[size_t(64 * slot + at)], &value, 2);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    const char* refusal;
+  } cases[] = {
+      {"Company one shorter and Address one longer",
+       [&](std::string& f) {
+         put16(f, 2, 6, 56), put16(f, 2, 8, 26);  // right column, stored length
+         put16(f, 3, 6, 58), put16(f, 3, 8, 28);
+       },
+       ": its field 2 should be Company, 27 bytes at byte 28"},
+      {"LD under another name", [](std::string& f) { f.replace(64 * 8 + 24, 8, "Flag    "); },
+       ": its field 8 should be LD, 1 byte at byte 135"},
+      {"two remark lines swapped",
+       [](std::string& f) {
+         f.replace(64 * 10 + 24, 8, "Remark2 ");
+         f.replace(64 * 11 + 24, 8, "Remark1 ");
+       },
+       ": its field 10 should be Remark1, 52 bytes at byte 188"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string form = shipped;
+    c.change(form);
+    std::ofstream("corv.Frm", std::ios::binary) << form;
+    try {
+      run();
+      ADD_FAILURE() << "the form was taken";
+    } catch (const headless::FatalExit& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("corv.FRM does not describe the 551-byte contacts of corv.dir") + c.refusal);
+    }
   }
 }
 

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "contacts/calllog.h"
-#include "contacts/recordfile.h"
+#include "contacts/directory.h"
+#include "contacts/settings.h"
 #include "app/state.h"
 #include "console/keys.h"
 #include "console/mouse.h"
@@ -63,18 +64,26 @@ inline void writeDirectory(const std::vector<corvalin::ContactRecord>& records) 
   ::close(fd);
 }
 
+// corv.dir made (0600) or cut to `bytes`, sparse where it grows; false when the disk
+// cannot hold it.
+inline bool sizeDirectory(off_t bytes) {
+  const int fd = ::open(corvalin::kDirectoryFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const bool sized = fd >= 0 && ::ftruncate(fd, bytes) == 0;
+  if (fd >= 0) ::close(fd);
+  return sized;
+}
+
 inline std::vector<std::string> directoryNames() {
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile,
-                                                    corvalin::kContactRecordLength);
+  corvalin::Directory f = corvalin::Directory::open();
   std::vector<std::string> names;
   // Record by record: the list limit of 32,767 must not hide records stored past it.
   corvalin::ContactRecord r;
-  for (int32_t n = 1; corvalin::readContact(f, n, r); ++n) {
+  for (int32_t n = 1; f.read(n, r); ++n) {
     std::string name = corvalin::fieldText(r.name);
     name.erase(name.find_last_not_of(' ') + 1);
     names.push_back(name);
   }
-  corvalin::closeRecordFile(f);
+  f.close();
   return names;
 }
 

@@ -184,21 +184,22 @@ TEST_F(DeleteRecords, AHugeSparseDirectoryKeepsEveryRecordPastTheList) {
   constexpr off_t kRecords = (off_t(1) << 32) + 32772;
   const corvalin::ContactRecord last = contact("Last of all");
   {
-    corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord);
-    if (::ftruncate(f.fd(), kRecords * kRecord) != 0) GTEST_SKIP() << "no room for a sparse file";
-    ASSERT_EQ(::pwrite(f.fd(), &last, sizeof last, (kRecords - 1) * kRecord), kRecord);
+    if (!apptest::sizeDirectory(kRecords * kRecord)) GTEST_SKIP() << "no room for a sparse file";
+    const int fd = ::open(corvalin::kDirectoryFile, O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::pwrite(fd, &last, sizeof last, (kRecords - 1) * kRecord), kRecord);
+    ::close(fd);
   }
   headless::key(' ');  // the first of the empty records
   headless::key(console::kKeyEnter);
   corvalin::deleteRecords();
   ASSERT_EQ(fs::file_size(corvalin::kDirectoryFile), uintmax_t((kRecords - 1) * kRecord));
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, kRecord,
-                                                    corvalin::Access::Read);
+  const int fd = ::open(corvalin::kDirectoryFile, O_RDONLY | O_CLOEXEC);
   corvalin::ContactRecord back{};
-  ASSERT_EQ(::pread(f.fd(), &back, sizeof back, (kRecords - 2) * kRecord), kRecord);
+  ASSERT_EQ(::pread(fd, &back, sizeof back, (kRecords - 2) * kRecord), kRecord);
   EXPECT_EQ(std::memcmp(&back, &last, sizeof last), 0);
   struct stat st {};
-  ASSERT_EQ(::fstat(f.fd(), &st), 0);
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  ::close(fd);
   EXPECT_LT(st.st_blocks * 512, 64 << 20) << "the holes were filled in";
 }
 

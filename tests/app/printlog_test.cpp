@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "contacts/recordfile.h"
+#include "contacts/records.h"
 #include "contacts/recordtext.h"
 #include "app/screens.h"
 #include "console/keys.h"

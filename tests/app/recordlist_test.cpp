@@ -109,10 +109,10 @@ class BuildRecordList : public apptest::AppTest {};
 
 TEST_F(BuildRecordList, ListsEveryRecordInFileOrderAndLeavesTheLastOne) {
   apptest::writeDirectory({contact("Zed"), contact("amy"), contact("Amy")});
-  auto f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
+  corvalin::Directory f = corvalin::Directory::open();
   RecordList list;
   corvalin::buildRecordList(f, list);
-  corvalin::closeRecordFile(f);
+  f.close();
   ASSERT_EQ(list.count, 3);
   EXPECT_EQ(list.line(1), corvalin::listLine(contact("amy")));
   EXPECT_EQ(list.numbers, (std::vector<int16_t>{1, 2, 3}));
@@ -128,13 +128,13 @@ TEST_F(BuildRecordList, IgnoresAPartialRecordAndStopsAtTheSixteenBitLimit) {
     out.write(reinterpret_cast<const char*>(&r), sizeof r);
     out << std::string(550, 'x');  // 1101 bytes
   }
-  auto f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
+  corvalin::Directory f = corvalin::Directory::open();
   RecordList list;
   corvalin::buildRecordList(f, list);
   EXPECT_EQ(list.count, 1);
-  ASSERT_EQ(::ftruncate(f.fd(), off_t(32768) * 551), 0);
+  ASSERT_TRUE(apptest::sizeDirectory(off_t(32768) * 551));
   corvalin::buildRecordList(f, list);
-  corvalin::closeRecordFile(f);
+  f.close();
   EXPECT_EQ(list.count, 32767);
   EXPECT_EQ(list.numbers.back(), 32767);
 }

@@ -1,14 +1,10 @@
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <utility>
-
-#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
 #include "contacts/calllog.h"
-#include "contacts/recordfile.h"
+#include "contacts/settings.h"
 #include "app_fixture.h"
 
 namespace {
@@ -91,82 +87,14 @@ TEST(TextForms, CallLogEntryLines) {
 
 using RecordFiles = AppTest;
 
-TEST_F(RecordFiles, ContactRoundTripByteForByte) {
-  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
-  EXPECT_EQ(fileMode(kDirectoryFile), 0600u);
-  EXPECT_EQ(recordCount(f), 0);
-  ContactRecord a = apptest::contact("Ann", "Acme", "5551234567", 'Y', "9,,555");
-  setField(a.remarks[6], "last remark");
-  ContactRecord b = apptest::contact("Bob", "Bits", "2125550000", 'N');
-  writeContact(f, 1, a);
-  writeContact(f, 2, b);
-  writeContact(f, 1, b);  // rewrite in place
-  EXPECT_EQ(recordCount(f), 2);
-  ContactRecord back{};
-  ASSERT_TRUE(readContact(f, 2, back));
-  EXPECT_EQ(std::memcmp(&back, &b, sizeof b), 0);
-  EXPECT_FALSE(readContact(f, 3, back));  // past the end reads as blanks
-  EXPECT_EQ(fieldText(back.name), std::string(27, ' '));
-  EXPECT_EQ(readAllContacts(f).size(), 2u);
-  closeRecordFile(f);
-
-  const std::string bytes = fileText(kDirectoryFile);
-  ASSERT_EQ(bytes.size(), 1102u);
-  EXPECT_EQ(bytes.substr(551, 3), "Bob");
-  EXPECT_EQ(bytes.substr(551 + 120, 14), "2125550000    ");
-  EXPECT_EQ(bytes[551 + 134], 'N');
-}
-
-// Record numbers are 16-bit: a write outside them is a fault said aloud, not skipped.
-TEST_F(RecordFiles, WritesOutsideTheRecordNumbersEndTheProgram) {
-  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
-  const ContactRecord r = apptest::contact("Ann");
-  std::string why;
-  for (int32_t number : {0, -1, kMaxRecords + 1}) {
-    SCOPED_TRACE(number);
-    EXPECT_THROW(writeContact(f, number, r), headless::FatalExit);
-    EXPECT_THROW(storeRecord(f, number, &r, why), headless::FatalExit);
-  }
-  EXPECT_EQ(storedRecordCount(f), 0);
-  EXPECT_TRUE(storeRecord(f, 2, &r, why)) << why;
-  EXPECT_EQ(fileText(kDirectoryFile).substr(kContactRecordLength, 3), "Ann");
-  closeRecordFile(f);
-}
-
-TEST_F(RecordFiles, PartialTrailingRecordIsIgnored) {
-  std::ofstream(kDirectoryFile, std::ios::binary) << std::string(1101, 'x');
-  RecordFile f = openRecordFile(kDirectoryFile, kContactRecordLength);
-  EXPECT_EQ(recordCount(f), 1);
-  EXPECT_EQ(readAllContacts(f).size(), 1u);
-  ContactRecord r{};
-  EXPECT_FALSE(readContact(f, 2, r));
-  closeRecordFile(f);
-}
-
-TEST_F(RecordFiles, OwnerClosesOnceAndMovesHandItOn) {
-  int fd = -1;
-  {
-    RecordFile outer;
-    {
-      RecordFile inner = openRecordFile(kDirectoryFile, kContactRecordLength);
-      fd = inner.fd();
-      outer = std::move(inner);
-      EXPECT_EQ(inner.fd(), -1);
-    }
-    EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the moved-from owner closed the file";
-    writeContact(outer, 1, apptest::contact("Ann", "Acme", "5551234567", 'N'));
-  }
-  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the file outlived its owner";
-  EXPECT_EQ(fileText(kDirectoryFile).size(), kContactRecordLength);
-}
-
 TEST_F(RecordFiles, MissingConfigIsCreatedAndReadsBlank) {
   ConfigRecord c = readConfig();
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&c), sizeof c), std::string(55, ' '));
   EXPECT_TRUE(std::filesystem::exists(kConfigFile));
   EXPECT_EQ(fileMode(kConfigFile), 0600u);
   ConfigRecord w = apptest::modemConfig('2', "ATZ", " 12", "9", "8,");
-  writeConfig(w);
+  std::string why;
+  ASSERT_TRUE(storeConfig(w, why)) << why;
   ConfigRecord r = readConfig();
   EXPECT_EQ(std::memcmp(&r, &w, sizeof w), 0);
   EXPECT_EQ(fileText(kConfigFile).size(), 55u);

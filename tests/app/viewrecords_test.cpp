@@ -177,7 +177,8 @@ TEST_F(ViewRecords, ReadOnlyDataFilesAreViewedAndDialled) {
   corvalin::ConfigRecord modem = corvalin::blankConfig();
   corvalin::setField(modem.modemPort, "1");
   corvalin::setField(modem.dialingMode, "T");
-  corvalin::writeConfig(modem);
+  std::string why;
+  ASSERT_TRUE(corvalin::storeConfig(modem, why)) << why;
   for (const char* file : {corvalin::kDirectoryFile, corvalin::kConfigFile})
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   const test_support::WithoutFileOverride readOnly;

@@ -19,7 +19,7 @@
 
 #include "../support/run.h"
 #include "contacts/calllog.h"
-#include "contacts/recordfile.h"
+#include "contacts/records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contacts/folderlock.h"
-#include "contacts/recordfile.h"
+#include "contacts/directory.h"
 #include "exchange_fixture.h"
 
 namespace {
@@ -44,9 +44,10 @@ std::vector<corvalin::ContactRecord> variedContacts() {
 }
 
 void writeDirectory(const std::vector<corvalin::ContactRecord>& records) {
-  corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
-  for (size_t i = 0; i < records.size(); ++i) corvalin::writeContact(f, int32_t(i + 1), records[i]);
-  corvalin::closeRecordFile(f);
+  corvalin::Directory f = corvalin::Directory::open();
+  std::string why;
+  ASSERT_TRUE(f.appendAll(records, why)) << why;
+  f.close();
 }
 
 std::string exported(corvalin::ExchangeFormat format) {
@@ -87,9 +88,8 @@ TEST_F(Commands, ExportImportExportIsTheSameInBothFormats) {
 
 TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {
   {
-    corvalin::RecordFile f = corvalin::openRecordFile(corvalin::kDirectoryFile, corvalin::kContactRecordLength);
-    ASSERT_EQ(::ftruncate(f.fd(), off_t(corvalin::kMaxRecords - 1) * 551 + 100), 0);  // and a partial record
-    corvalin::closeRecordFile(f);
+    std::ofstream(corvalin::kDirectoryFile, std::ios::binary);  // and a partial record:
+    std::filesystem::resize_file(corvalin::kDirectoryFile, uintmax_t(corvalin::kMaxRecords - 1) * 551 + 100);
   }
   const std::string two = "BEGIN:VCARD\nFN:a\nEND:VCARD\nBEGIN:VCARD\nFN:b\nEND:VCARD\n";
   int code = -1;

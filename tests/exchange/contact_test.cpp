@@ -42,7 +42,7 @@ TEST(ContactFit, PhonesAsTenDigitsOthersIntoTheDialString) {
 
 TEST(ContactFit, FurtherNumbersAndATakenDialStringGoToTheRemarks) {
   corvalin::ContactDraft d;
-  d.customDial = "9,5551234";
+  d[corvalin::FieldId::CustomDial] = "9,5551234";
   d.remarks = {"note"};
   d.phones = {{"+44 20 7946 0958", "Work"}, {"212 555 0100", "Cell"}, {"3125550142", ""}};
   corvalin::ImportCounts counts;
@@ -71,8 +71,8 @@ TEST(ContactFit, ZipAsDigitsAndExtensionOtherPostalCodesStayWithTheCity) {
   };
   for (const Case& c : cases) {
     corvalin::ContactDraft d;
-    d.city = "Springfield";
-    d.zip = c.zip;
+    d[corvalin::FieldId::City] = "Springfield";
+    d[corvalin::FieldId::Zip] = c.zip;
     corvalin::ImportCounts counts;
     const corvalin::ContactRecord r = fitted(d, counts);
     EXPECT_EQ(std::string(r.zip, 10), c.stored) << c.zip;
@@ -92,8 +92,8 @@ TEST(ContactFit, StateInCapitalsLdOnlyYNOrBlankLongTextsCutAndCounted) {
   };
   for (const Case& c : cases) {
     corvalin::ContactDraft d;
-    d.state = c.state;
-    d.ld = c.ld;
+    d[corvalin::FieldId::State] = c.state;
+    d[corvalin::FieldId::Ld] = c.ld;
     corvalin::ImportCounts counts;
     const corvalin::ContactRecord r = fitted(d, counts);
     EXPECT_EQ(std::string(r.state, 2), c.storedState) << c.state;
@@ -102,7 +102,7 @@ TEST(ContactFit, StateInCapitalsLdOnlyYNOrBlankLongTextsCutAndCounted) {
   }
 
   corvalin::ContactDraft d;
-  d.name = std::string(26, 'n') + "\xC3\xA9xyz";  // é is one byte in the record
+  d[corvalin::FieldId::Name] = std::string(26, 'n') + "\xC3\xA9xyz";  // é is one byte in the record
   d.remarks = {"1", "", "3", "4", "5", "6", "7", "eighth", "ninth"};
   corvalin::ImportCounts counts;
   const corvalin::ContactRecord r = fitted(d, counts);

@@ -9,6 +9,7 @@
 
 #include "app/formkeys.h"
 #include "console/builtin_screens.h"
+#include "contacts/fields.h"
 #include "contacts/records.h"
 #include "console/datafiles.h"
 #include "console/keyboard.h"
@@ -122,6 +123,27 @@ TEST_P(ShippedForms, ScreenCarriesTheFieldsAndTheKeyBar) {
     EXPECT_EQ(headless::textAt(want.row, want.firstCol, int(label.size())), label);
     EXPECT_NE(headless::charAt(want.row, want.lastCol), ' ');
     EXPECT_EQ(headless::charAt(want.row, want.lastCol + 1), ' ');
+  }
+}
+
+// The record form built from data/forms/corv.fields names and places its fields as the
+// contact's table does, which is what the program checks when it opens it.
+TEST(ShippedRecordForm, FieldsAreTheContactTable) {
+  const console::DataFile file("corv.Frm", {CORVALIN_BINARY_DIR});
+  ASSERT_TRUE(file.found());
+  const int16_t count = formedit::countFormFields(file.name());
+  ASSERT_EQ(size_t(count), corvalin::kContactFields.size());
+  formedit::FieldTable table(size_t(count) + 1);
+  formedit::FormStrings strings(size_t(count) + 1);
+  ASSERT_TRUE(formedit::loadForm(file.name(), 0, table, strings));
+  for (const corvalin::ContactField& field : corvalin::kContactFields) {
+    const formedit::FieldDef& def = table[size_t(field.id) + 1];
+    std::string name(def.fieldName, sizeof def.fieldName);
+    EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), field.formName);
+    EXPECT_EQ(size_t(def.bufferPos - 1), field.offset) << field.formName;
+    EXPECT_EQ(size_t(def.storedLength), field.width) << field.formName;
+    EXPECT_EQ(def.row, field.viewRow) << field.formName << ": the viewing screen shows it where the form has it";
+    EXPECT_EQ(def.leftCol, field.viewCol) << field.formName;
   }
 }
 

@@ -1,0 +1,75 @@
+// corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
+// that opens, reads or writes it. Every change is one of three steps (store, appendAll,
+// rewriteKeeping), each on the disk before it reports success, and a failed append or
+// rewrite leaves nothing of itself; a file kept in step with the directory (identities,
+// a backup generation) belongs inside those three, in the same step.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "contacts/records.h"
+
+namespace corvalin {
+
+class Directory {
+ public:
+  // Viewing and deleting only read (the delete rebuild writes a new file), so a corv.dir
+  // the user may not write can still be listed.
+  enum class Access { Read, ReadWrite };
+
+  // Opens corv.dir, created empty (0600) when missing; a failure ends the program.
+  static Directory open(Access access = Access::ReadWrite);
+  // For reading only, where a missing corv.dir is no contacts and is not made: false,
+  // with errno set, when it is there but cannot be opened.
+  static bool openIfPresent(Directory& directory);
+
+  Directory() = default;
+  Directory(Directory&& other) noexcept;
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  // Closes quietly; close() reports a failed close.
+  ~Directory();
+  void close();
+
+  // Whole records in the file (a trailing partial record is not one); 64 bits, so no
+  // file size overflows it.
+  int64_t storedCount() const;
+  // storedCount, at most kMaxRecords: the records a list can number.
+  int32_t count() const;
+  // 1-based. A record past the end reads as blanks (returns false).
+  bool read(int32_t number, ContactRecord& record) const;
+  // Records from `first` on into `out`, in one read; gives how many were whole. A large
+  // list is read in such blocks rather than whole.
+  int32_t readBlock(int32_t first, std::span<ContactRecord> out) const;
+  // Records 1..count in one read.
+  std::vector<ContactRecord> readAll() const;
+
+  // Writes record `number` in place, or appends it (at or past the end), and flushes it
+  // to the disk, so a record the user is told is stored survives a crash. False, with
+  // `why` in plain words, when that fails; an append that fails leaves nothing of the
+  // record. A number outside 1..kMaxRecords is a fault of the caller and ends the program.
+  bool store(int32_t number, const ContactRecord& record, std::string& why);
+  // Appends the records after the last whole one in one write, flushed: all of them land,
+  // or none (the file is cut back to its whole records). The caller keeps the total within
+  // kMaxRecords; past it is a fault that ends the program.
+  bool appendAll(std::span<const ContactRecord> records, std::string& why);
+  // Replaces corv.dir in one step (written as delete.tmp, flushed, renamed) by a file of
+  // the records `kept`, in that order, followed by every record after the first `listed`
+  // as it is: those were never offered, so they are neither dropped nor moved out of
+  // order. A trailing partial record is left out. The directory is closed afterwards.
+  // False, with `why` in plain words and corv.dir as it was, when it cannot be done.
+  bool rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why);
+
+ private:
+  explicit Directory(int fd) : fd_(fd) {}
+  off_t size() const;
+  int fd_ = -1;
+};
+
+}  // namespace corvalin

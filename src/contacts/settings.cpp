@@ -1,0 +1,58 @@
+#include "contacts/settings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "console/replacefile.h"
+#include "platform/host.h"
+#include "platform/vpc_disk.h"
+
+namespace corvalin {
+
+namespace {
+
+[[noreturn]] void fileFailure(const std::string& what) {
+  vpc::fatalExit("Cannot " + what + " " + kConfigFile + ": " + std::strerror(errno));
+}
+
+// The bytes of corv.cfg as it stands (none when it is missing or no regular file).
+bool readOldFile(std::string& bytes, std::string& why) {
+  struct stat st{};
+  if (::stat(kConfigFile, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CLOEXEC);
+  bytes.resize(size_t(st.st_size));
+  const ssize_t got = fd < 0 ? -1 : vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
+  const int err = errno;
+  if (fd >= 0) vpc::diskClose(fd);
+  if (got < 0) {
+    why = std::strerror(err);
+    return false;
+  }
+  bytes.resize(size_t(got));
+  return true;
+}
+
+}  // namespace
+
+ConfigRecord readConfig() {
+  const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) fileFailure("open");
+  ConfigRecord config;
+  const ssize_t got = vpc::diskRead(fd, &config, sizeof config, 0);
+  if (got < 0) fileFailure("read");
+  if (size_t(got) != sizeof config) config = blankConfig();
+  if (vpc::diskClose(fd) != 0) fileFailure("close");
+  return config;
+}
+
+bool storeConfig(const ConfigRecord& config, std::string& why) {
+  std::string old;
+  if (!readOldFile(old, why)) return false;
+  std::string bytes(reinterpret_cast<const char*>(&config), sizeof config);
+  if (old.size() > sizeof config) bytes += old.substr(sizeof config);
+  return console::replaceFile(kConfigFile, bytes, why);
+}
+
+}  // namespace corvalin
