@@ -83,7 +83,10 @@ TEST_F(FolderLockTest, OneWriterWhetherOrNotALockFileCanBeMade) {
   int n = 0;
   for (const LockCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c));
-    const fs::path folder = dir_ / std::to_string(++n);
+    // A name that would clear the screen reaches the message escaped.
+    const std::string name = std::to_string(++n) + "\x1b[2J";
+    const fs::path folder = dir_ / name;
+    const std::string shown = dir_.string() + "/" + std::to_string(n) + "\\x1b[2J";
     fs::create_directory(folder);
     fs::current_path(folder);
     c.arrange();
@@ -96,20 +99,20 @@ TEST_F(FolderLockTest, OneWriterWhetherOrNotALockFileCanBeMade) {
         ASSERT_TRUE(claimed) << problem;
         corvalin::FolderLock second;
         EXPECT_FALSE(corvalin::claimDataFolder(second, problem));
-        EXPECT_EQ(problem, "the data folder " + folder.string() +
+        EXPECT_EQ(problem, "the data folder " + shown +
                                " is in use by another copy of the program (process " +
                                std::to_string(::getpid()) + ")");
       } else {
         EXPECT_FALSE(claimed);
-        EXPECT_EQ(problem, "cannot lock the data folder " + folder.string() +
+        EXPECT_EQ(problem, "cannot lock the data folder " + shown +
                                ": permission denied, and cannot open corv.lck: permission denied");
       }
       expectStartUpRefused(problem);
     }
     ::chmod(".", 0700);
   }
-  EXPECT_EQ(fileText(dir_ / "2" / corvalin::kFolderLockFile), "1\n");
-  EXPECT_FALSE(fs::exists(dir_ / "1" / corvalin::kFolderLockFile));
+  EXPECT_EQ(fileText(dir_ / "2\x1b[2J" / corvalin::kFolderLockFile), "1\n");
+  EXPECT_FALSE(fs::exists(dir_ / "1\x1b[2J" / corvalin::kFolderLockFile));
 }
 
 }  // namespace
