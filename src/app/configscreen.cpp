@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "contacts/datafile.h"
 #include "app/formkeys.h"
 #include "app/formscreen.h"
 #include "app/screens.h"
@@ -32,10 +33,13 @@ void correctCodes(ConfigRecord& c) {
   if (c.memoHeading[0] != 'Y' && c.memoHeading[0] != 'N') c.memoHeading[0] = 'N';
 }
 
-// The bytes of corv.cfg as it stands (none when it is missing or no regular file).
+// The bytes of corv.cfg as it stands (none when it is missing). A corv.cfg that is no
+// regular file (a device would take the settings and keep nothing) is refused.
 bool readOldFile(std::string& bytes, std::string& why) {
   struct stat st{};
-  if (::stat(kConfigFile, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (::stat(kConfigFile, &st) != 0) return true;
+  why = dataFileProblem(kConfigFile, st);
+  if (!why.empty()) return false;
   const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CLOEXEC);
   bytes.resize(size_t(st.st_size));
   const ssize_t got = fd < 0 ? -1 : vpc::diskRead(fd, bytes.data(), bytes.size(), 0);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "contacts/datafile.h"
 #include "console/replacefile.h"
 #include "platform/host.h"
 #include "platform/vpc_disk.h"
@@ -137,7 +138,11 @@ std::vector<ContactRecord> readAllContacts(const RecordFile& file) {
 }
 
 ConfigRecord readConfig() {
-  RecordFile file = openRecordFile(kConfigFile, kConfigRecordLength, Access::Read);
+  std::string problem;
+  const int fd = openDataFile(kConfigFile, O_RDONLY | O_CREAT, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit("cannot read the settings: " + problem);
+  if (fd < 0) fileFailure("open", kConfigFile);
+  RecordFile file(fd, kConfigRecordLength, kConfigFile);
   ConfigRecord config;
   readRecord(file, 1, &config);
   closeRecordFile(file);
@@ -151,9 +156,9 @@ void writeConfig(const ConfigRecord& config) {
 }
 
 bool appendWhole(const char* path, std::string_view text, std::string& why) {
-  const int fd = vpc::diskOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = openDataFile(path, O_WRONLY | O_APPEND | O_CREAT, why);
   if (fd < 0) {
-    why = console::fileFailureReason(errno);
+    if (why.empty()) why = console::fileFailureReason(errno);
     return false;
   }
   struct stat st{};
@@ -161,7 +166,7 @@ bool appendWhole(const char* path, std::string_view text, std::string& why) {
   bool ok = measured && vpc::diskWrite(fd, text.data(), text.size()) >= 0;
   const int err = errno;
   // A torn entry would misalign every later one: what this write added goes again.
-  if (!ok && measured && S_ISREG(st.st_mode)) ::ftruncate(fd, st.st_size);
+  if (!ok && measured) ::ftruncate(fd, st.st_size);
   if (vpc::diskClose(fd) != 0 && ok) {
     ok = false;
     why = console::fileFailureReason(errno);
@@ -172,7 +177,9 @@ bool appendWhole(const char* path, std::string_view text, std::string& why) {
 }
 
 void createIfMissing(const char* path) {
-  const int fd = vpc::diskOpen(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  std::string problem;
+  const int fd = openDataFile(path, O_RDONLY | O_CREAT, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit(problem);
   if (fd < 0 || vpc::diskClose(fd) != 0) fileFailure("open", path);
 }
 

@@ -69,16 +69,18 @@ int32_t readContacts(const RecordFile& file, int32_t first, int32_t count, Conta
 std::vector<ContactRecord> readAllContacts(const RecordFile& file);
 
 // corv.cfg record 1 (blank when the file is empty; the file is created when missing).
-// Only read, so a configuration the user may not write still starts the program.
+// Only read, so a configuration the user may not write still starts the program; a
+// corv.cfg that is no regular file (a folder, a device) ends it, saying so.
 ConfigRecord readConfig();
 void writeConfig(const ConfigRecord& config);
 
-// Appends `text` in one write to `path` (created 0600 when missing). It lands whole or
-// not at all: after a short or failed write the file is cut back to its old length,
-// and false comes back with `why` in plain words.
+// Appends `text` in one write to `path` (created 0600 when missing; no regular file is
+// refused). It lands whole or not at all: after a short or failed write the file is cut
+// back to its old length, and false comes back with `why` in plain words.
 bool appendWhole(const char* path, std::string_view text, std::string& why);
 // Creates an empty file (0600) where none is; one already there is only opened to read,
-// so a file the user may not write is left as it is. A failure ends the program.
+// so a file the user may not write is left as it is. A failure, or a name that stands
+// for no regular file, ends the program.
 void createIfMissing(const char* path);
 
 }  // namespace corvalin
