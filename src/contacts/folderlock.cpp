@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "contacts/records.h"
 #include "console/replacefile.h"
 #include "console/text.h"
+#include "platform/vpc_disk.h"
 
 namespace corvalin {
 
@@ -41,10 +43,11 @@ long folderLockHolder() {
     long pid = 0;
     unsigned devMajor = 0, devMinor = 0;
     unsigned long long inode = 0;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &devMajor, &devMinor,
-                    &inode) == 5 &&
-        std::strcmp(kind, "FLOCK") == 0 && pid > 0 && devMajor == major(folder.st_dev) &&
-        devMinor == minor(folder.st_dev) && inode == folder.st_ino)
+    const int read = std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid,
+                                 &devMajor, &devMinor, &inode);
+    if (read == 5 && std::strcmp(kind, "FLOCK") == 0 && pid > 0 &&
+        devMajor == major(folder.st_dev) && devMinor == minor(folder.st_dev) &&
+        inode == folder.st_ino)
       return pid;
   }
   return 0;
@@ -56,10 +59,10 @@ long lockFileHolder() {
   const int fd = openDataFile(kFolderLockFile, O_RDONLY | O_NOFOLLOW, ignored);
   if (fd < 0) return 0;
   char text[24] = {};
-  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-  ::close(fd);
+  const ssize_t got = vpc::diskRead(fd, text, sizeof text - 1, 0);
+  vpc::diskClose(fd);
   const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
-  return pid > 0 ? pid : 0;
+  return std::max(pid, 0L);
 }
 
 bool inUse(std::string& problem) {
