@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "console/text.h"
+
 namespace corvalin {
 
 namespace {
@@ -57,7 +59,7 @@ bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, c
     else if (line.action != CommandAction::Run)
       problem = "only one of --export, --import and --find can be given";
     else if (action == CommandAction::Export && *value != "vcard" && *value != "csv")
-      problem = "option '--export' takes vcard or csv, not '" + *value + "'";
+      problem = "option '--export' takes vcard or csv, not '" + console::printableText(*value) + "'";
     line.action = action;
     line.value = value.value_or("");
     return true;
@@ -92,7 +94,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else {
       std::string problem;
       if (!takeWorkOption(line, arg, i, argc, argv, problem))
-        return badUsage("unknown option '" + std::string(arg) + "'");
+        return badUsage("unknown option '" + console::printableText(arg) + "'");
       if (!problem.empty()) return badUsage(problem);
     }
   }
@@ -164,12 +166,13 @@ std::string helpText() {
 }
 
 std::optional<std::string> enterFolder(const std::string& folder) {
+  const std::string shown = console::printableText(folder);
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0)
-    return "cannot use folder '" + folder + "': " + std::strerror(errno);
-  if (!S_ISDIR(st.st_mode)) return "'" + folder + "' is not a folder";
+    return "cannot use folder '" + shown + "': " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "'" + shown + "' is not a folder";
   if (::chdir(folder.c_str()) != 0)
-    return "cannot enter folder '" + folder + "': " + std::strerror(errno);
+    return "cannot enter folder '" + shown + "': " + std::strerror(errno);
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMenuItems = 6;
 constexpr int kMenuWidth = 25;
+constexpr int16_t kMenuTop = 9, kMenuLeft = 28, kNormalAttr = 31, kBarAttr = 112;
 
 std::array<std::string, kMenuItems> menuItems() {
   std::array<std::string, kMenuItems> items{" View Records",  " Add/Update Records",
@@ -51,18 +52,31 @@ void startUp(int argc, char** argv) {
   config = readConfig();
 }
 
-// Shows the main menu until an item is chosen with Enter or a double click.
-int16_t chooseMenuItem() {
+// A screen left by a click on its key bar returns while the button is still down: until
+// it is let go, the bar would follow it onto the item under the pointer (row 11, item 3)
+// instead of staying on the first.
+void letGoOfItsClick(const std::array<std::string, kMenuItems>& items) {
+  if (console::MouseSample::now().buttons == 0) return;
+  console::showBarMenu(items.data(), 1, 1, kMenuItems, kNormalAttr, kBarAttr, kMenuItems, 1, 0,
+                       kMenuTop, kMenuLeft);
+  while (console::MouseSample::now().buttons != 0) {
+  }
+}
+
+// Shows the main menu until an item is chosen with Enter or a double click; after an
+// item (`returning`), a button still held from it is let go first.
+int16_t chooseMenuItem(bool returning) {
   const std::array<std::string, kMenuItems> items = menuItems();
   int16_t choice = 1;
   vpc::setCursor(vpc::activePage(), 0, 0);
   showBuiltInScreen(console::mainMenuScreen);
   console::mouseSetPosition(304, 80);
+  if (returning) letGoOfItsClick(items);
   int16_t firstShown = 1, code = 0;
   do {
-    int16_t topRow = 9, leftCol = 28;
-    console::barMenu(items.data(), choice, firstShown, kMenuItems, code, 31, 112, 6, 1, 0,
-                     topRow, leftCol);
+    int16_t topRow = kMenuTop, leftCol = kMenuLeft;
+    console::barMenu(items.data(), choice, firstShown, kMenuItems, code, kNormalAttr, kBarAttr,
+                     kMenuItems, 1, 0, topRow, leftCol);
   } while (code != 13 && code != console::kMenuDoubleClick);
   return choice;
 }
@@ -97,7 +111,8 @@ int runCorvalin(int argc, char** argv) {
   std::string problem;
   if (!claimDataFolder(folder, problem)) vpc::fatalExit(problem);
   startUp(argc, argv);
-  for (int16_t choice = chooseMenuItem(); choice != kMenuItems; choice = chooseMenuItem()) {
+  for (int16_t choice = chooseMenuItem(false); choice != kMenuItems;
+       choice = chooseMenuItem(true)) {
     runMenuItem(choice);
     if (callRequested) callScreen();
     if (memoRequested) memoScreen();

@@ -17,6 +17,35 @@ bool matchesAt(const std::string& text, std::size_t at, const std::string& patte
   return true;
 }
 
+// The length of the printable UTF-8 character at `at`; 0 for a control character or a
+// byte that begins no well-formed sequence.
+std::size_t printableLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  if (lead >= 0x20 && lead < 0x7F) return 1;
+  std::size_t tail = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the first continuation byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    tail = 1;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    tail = 2;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    tail = 3;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at <= tail) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k <= tail; ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  return tail + 1;
+}
+
 }  // namespace
 
 int16_t textLength(const std::string& text) { return static_cast<int16_t>(text.size()); }
@@ -89,6 +118,24 @@ int16_t matchParen(const std::string& text) {
     if (text[i] == ')' && ++closes == opens) return static_cast<int16_t>(i + 1);
   }
   return 0;
+}
+
+std::string printableText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = printableLength(text, at); length > 0) {
+      out.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at++]);
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
 }
 
 int16_t minInt(int16_t a, int16_t b) { return std::min(a, b); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -20,6 +21,11 @@ int16_t countMatches(const std::string& text, const std::string& pattern);
 // Rightmost match beginning at or before start (-1: anywhere); 0 when none.
 int16_t findLast(int16_t start, const std::string& text, const std::string& pattern);
 int16_t matchParen(const std::string& text);  // the ")" that balances the "(" so far
+
+// A name as the user gave it (a file, a folder, an option), for a message on a terminal:
+// control characters (C0, DEL and C1) and bytes that are no UTF-8 become \xHH, so a name
+// cannot send the terminal a command; everything else is kept as it is.
+std::string printableText(std::string_view text);
 
 int16_t minInt(int16_t a, int16_t b);
 int16_t maxInt(int16_t a, int16_t b);

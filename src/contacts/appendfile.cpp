@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console/replacefile.h"
+#include "contacts/datafile.h"
 #include "platform/host.h"
 #include "platform/vpc_disk.h"
 
@@ -21,9 +22,9 @@ bool appendWhole(int fd, off_t end, const void* data, size_t size, std::string& 
 }
 
 bool appendWholeToFile(const char* path, std::string_view text, std::string& why) {
-  const int fd = vpc::diskOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = openDataFile(path, O_WRONLY | O_APPEND | O_CREAT, why);
   if (fd < 0) {
-    why = console::fileFailureReason(errno);
+    if (why.empty()) why = console::fileFailureReason(errno);
     return false;
   }
   struct stat st{};
@@ -32,7 +33,7 @@ bool appendWholeToFile(const char* path, std::string_view text, std::string& why
     vpc::diskClose(fd);
     return false;
   }
-  bool ok = appendWhole(fd, S_ISREG(st.st_mode) ? st.st_size : -1, text.data(), text.size(), why);
+  bool ok = appendWhole(fd, st.st_size, text.data(), text.size(), why);
   if (vpc::diskClose(fd) != 0 && ok) {
     ok = false;
     why = console::fileFailureReason(errno);
@@ -41,7 +42,9 @@ bool appendWholeToFile(const char* path, std::string_view text, std::string& why
 }
 
 void createIfMissing(const char* path) {
-  const int fd = vpc::diskOpen(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  std::string problem;
+  const int fd = openDataFile(path, O_RDONLY | O_CREAT, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit(problem);
   if (fd < 0 || vpc::diskClose(fd) != 0)
     vpc::fatalExit("Cannot open " + std::string(path) + ": " + std::strerror(errno));
 }

@@ -1,14 +1,25 @@
 #include "contacts/folderlock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
+#include "contacts/datafile.h"
 #include "contacts/records.h"
 #include "console/replacefile.h"
+#include "console/text.h"
+#include "platform/vpc_disk.h"
 
 namespace corvalin {
 
@@ -17,25 +28,49 @@ namespace {
 std::string folderName() {
   std::error_code ec;
   const std::string name = std::filesystem::current_path(ec).string();
-  return ec ? "." : name;
+  return ec ? "." : console::printableText(name);
 }
 
-// " (process N)" from the lock file the holder wrote, or nothing when it says no number.
-std::string holderText(int fd) {
+// The process holding the lock on the current folder, from the kernel's list of locks:
+// it knows the holder even where corv.lck could not be written. 0 when none is listed.
+long folderLockHolder() {
+  struct stat folder {};
+  if (::stat(".", &folder) != 0) return 0;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10956276 0 EOF"; a waiter's line has "->".
+    char kind[16] = {};
+    long pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long long inode = 0;
+    const int read = std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid,
+                                 &devMajor, &devMinor, &inode);
+    if (read == 5 && std::strcmp(kind, "FLOCK") == 0 && pid > 0 &&
+        devMajor == major(folder.st_dev) && devMinor == minor(folder.st_dev) &&
+        inode == folder.st_ino)
+      return pid;
+  }
+  return 0;
+}
+
+// The process id the holder wrote into corv.lck; 0 when it says no number.
+long lockFileHolder() {
+  std::string ignored;
+  const int fd = openDataFile(kFolderLockFile, O_RDONLY | O_NOFOLLOW, ignored);
+  if (fd < 0) return 0;
   char text[24] = {};
-  if (::pread(fd, text, sizeof text - 1, 0) <= 0) return {};
-  const long pid = std::strtol(text, nullptr, 10);
-  return pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
+  const ssize_t got = vpc::diskRead(fd, text, sizeof text - 1, 0);
+  vpc::diskClose(fd);
+  const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
+  return std::max(pid, 0L);
 }
 
-// A folder or lock file the user may not write: a shared lock still keeps a copy that
-// can write out, and is kept out by it.
-int openLockFile(short& type) {
-  type = F_WRLCK;
-  const int fd = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
-  type = F_RDLCK;
-  return ::open(kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+bool inUse(std::string& problem) {
+  long pid = folderLockHolder();
+  if (pid == 0) pid = lockFileHolder();
+  problem = "the data folder " + folderName() + " is in use by another copy of the program";
+  if (pid > 0) problem += " (process " + std::to_string(pid) + ")";
+  return false;
 }
 
 // Names this process for a second copy; the lock holds even when that write fails.
@@ -46,48 +81,70 @@ bool nameHolder(int fd) {
 
 }  // namespace
 
+FolderLock::FolderLock(FolderLock&& other) noexcept : folder_(other.folder_), file_(other.file_) {
+  other.folder_ = other.file_ = -1;
+}
+
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    close();
+    folder_ = other.folder_;
+    file_ = other.file_;
+    other.folder_ = other.file_ = -1;
   }
   return *this;
 }
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+FolderLock::~FolderLock() { close(); }
+
+void FolderLock::close() {
+  for (int* fd : {&folder_, &file_})
+    if (*fd >= 0) ::close(std::exchange(*fd, -1));
 }
 
 bool claimDataFolder(FolderLock& lock, std::string& problem) {
-  short type = F_WRLCK;
-  const int fd = openLockFile(type);
-  // Nothing can be written in a read-only folder without a lock file, so nothing can be
-  // lost there either.
-  if (fd < 0 && errno == ENOENT && type == F_RDLCK) return true;
-  if (fd < 0) {
-    problem = "cannot lock the data folder " + folderName() + ": " +
-              console::fileFailureReason(errno);
-    return false;
-  }
-  // Locks of the open file itself, not of the process, so a second lock in the same
+  FolderLock held;
+  bool locked = false;
+  // The folder itself: a lock that needs no new file, so it holds in a read-only folder
+  // too. Locks of the open file, not of the process, so a second claim in the same
   // process (as in a test) meets the first.
-  struct flock range {};
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
-    const int err = errno;
-    problem = err == EAGAIN || err == EACCES
-                  ? "the data folder " + folderName() + " is in use by another copy of the program" +
-                        holderText(fd)
-                  : "cannot lock the data folder " + folderName() + ": " +
-                        console::fileFailureReason(err);
-    ::close(fd);
+  std::string folderProblem;
+  held.folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (held.folder_ < 0) folderProblem = console::fileFailureReason(errno);
+  else if (::flock(held.folder_, LOCK_EX | LOCK_NB) == 0) locked = true;
+  else if (errno == EWOULDBLOCK) return inUse(problem);
+  else folderProblem = console::fileFailureReason(errno);
+  // corv.lck, where it can be written: it names this process, and its lock also keeps
+  // out a copy that could not lock the folder (one that may not read it).
+  std::string fileProblem;
+  held.file_ = openDataFile(kFolderLockFile, O_RDWR | O_CREAT | O_NOFOLLOW, fileProblem);
+  if (held.file_ < 0 && fileProblem.empty()) {
+    fileProblem = "cannot open " + std::string(kFolderLockFile) + ": " +
+                  console::fileFailureReason(errno);
+  } else if (held.file_ >= 0) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (::fcntl(held.file_, F_OFD_SETLK, &range) == 0) {
+      locked = true;
+      nameHolder(held.file_);
+    } else if (errno == EAGAIN || errno == EACCES) {
+      held.close();  // so the kernel's list names the holder, not this claim
+      return inUse(problem);
+    } else {
+      fileProblem = "cannot lock " + std::string(kFolderLockFile) + ": " +
+                    console::fileFailureReason(errno);
+      ::close(std::exchange(held.file_, -1));
+    }
+  }
+  // Without either lock a second copy could write beside this one: refuse rather than
+  // run unguarded.
+  if (!locked) {
+    problem = "cannot lock the data folder " + folderName() + ": " + folderProblem + ", and " +
+              fileProblem;
     return false;
   }
-  if (type == F_WRLCK) nameHolder(fd);
-  lock = FolderLock();
-  lock.fd_ = fd;
+  lock = std::move(held);
   ::unlink(kDeleteScratchFile);
   return true;
 }

@@ -9,12 +9,14 @@ namespace corvalin {
 // The lock file beside the data files; it holds the process id of the copy that runs.
 inline constexpr const char* kFolderLockFile = "corv.lck";
 
-// An advisory lock on the current folder's lock file, held while the owner lives (and
-// so, for the program, for the whole run); it moves but is not copied.
+// The data folder held for one writer while the owner lives (and so, for the program,
+// for the whole run): an exclusive lock on the folder itself, which needs no file that
+// a read-only folder could refuse, and one on corv.lck where that file can be written.
+// It moves but is not copied.
 class FolderLock {
  public:
   FolderLock() = default;
-  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -22,12 +24,15 @@ class FolderLock {
 
  private:
   friend bool claimDataFolder(FolderLock& lock, std::string& problem);
-  int fd_ = -1;
+  void close();
+  int folder_ = -1;  // the folder, opened to read
+  int file_ = -1;    // corv.lck
 };
 
 // Takes the current folder for this process, then removes the scratch file of a deletion
-// that was killed midway. False when another process holds the folder, or it cannot be
-// locked: `problem` says so in one line, naming that process.
+// that was killed midway. False when another process holds the folder, or no exclusive
+// lock can be had: `problem` says so in one line, naming that process where it can be
+// known.
 bool claimDataFolder(FolderLock& lock, std::string& problem);
 
 }  // namespace corvalin

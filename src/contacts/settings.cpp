@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "console/replacefile.h"
+#include "contacts/datafile.h"
 #include "platform/host.h"
 #include "platform/vpc_disk.h"
 
@@ -17,10 +18,13 @@ namespace {
   vpc::fatalExit("Cannot " + what + " " + kConfigFile + ": " + std::strerror(errno));
 }
 
-// The bytes of corv.cfg as it stands (none when it is missing or no regular file).
+// The bytes of corv.cfg as it stands (none when it is missing). A corv.cfg that is no
+// regular file (a device would take the settings and keep nothing) is refused.
 bool readOldFile(std::string& bytes, std::string& why) {
   struct stat st{};
-  if (::stat(kConfigFile, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (::stat(kConfigFile, &st) != 0) return true;
+  why = dataFileProblem(kConfigFile, st);
+  if (!why.empty()) return false;
   const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CLOEXEC);
   bytes.resize(size_t(st.st_size));
   const ssize_t got = fd < 0 ? -1 : vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
@@ -37,7 +41,9 @@ bool readOldFile(std::string& bytes, std::string& why) {
 }  // namespace
 
 ConfigRecord readConfig() {
-  const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  std::string problem;
+  const int fd = openDataFile(kConfigFile, O_RDONLY | O_CREAT, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit("cannot read the settings: " + problem);
   if (fd < 0) fileFailure("open");
   ConfigRecord config;
   const ssize_t got = vpc::diskRead(fd, &config, sizeof config, 0);

@@ -12,6 +12,7 @@
 #include "contacts/recordtext.h"
 #include "exchange/csv.h"
 #include "exchange/vcard.h"
+#include "console/text.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
 
@@ -148,12 +149,14 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
 int importContacts(const std::string& path, std::FILE* out) {
   std::string text;
   if (!readInput(path, text)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", console::printableText(path).c_str(),
+                 std::strerror(errno));
     return 1;
   }
   const ImportPlan plan = planImport(text);
   if (!plan.problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", path.c_str(), plan.problem.c_str());
+    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", console::printableText(path).c_str(),
+                 plan.problem.c_str());
     return 1;
   }
   if (const std::string problem = appendContacts(plan.records); !problem.empty()) {

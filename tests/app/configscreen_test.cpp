@@ -153,6 +153,23 @@ TEST_F(ConfigScreen, AFailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_TRUE(headless::tunes().empty());
 }
 
+// A device would take the settings and keep none of them: it is refused, named for what
+// it is, and the running program keeps its settings.
+TEST_F(ConfigScreen, ADeviceWhereTheSettingsShouldBeIsRefused) {
+  std::filesystem::create_symlink("/dev/null", corvalin::kConfigFile);
+  const std::string before = recordBytes(config);
+  headless::keys("12");
+  headless::extended(console::kScanF2);
+  headless::call([] {
+    EXPECT_TRUE(rowHas(25, " Not stored: corv.cfg is a device, not a file. The settings stay as they were."))
+        << headless::rowText(25);
+  });
+  headless::extended(console::kScanF10);
+  run();
+  EXPECT_EQ(recordBytes(config), before);
+  EXPECT_TRUE(headless::tunes().empty());
+}
+
 TEST_F(ConfigScreen, AFormOfAnotherRecordLengthIsRefused) {
   put(corvalin::kConfigFile, "untouched");
   std::string form = fileText(std::string(CORVALIN_BINARY_DIR) + "/configur.Frm");

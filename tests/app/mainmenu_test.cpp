@@ -199,3 +199,57 @@ TEST_F(MainMenu, APressHeldFromTheMenuDoesNotMoveTheListsBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen left by a click on its key bar's F10 place returns while the button is still
+// down; the menu put its pointer on " Delete Records" and the bar followed the held
+// button there. After every screen the bar is back on " View Records".
+struct F10Place {
+  const char* screen;
+  char modemPort;
+  std::function<void()> reach;  // from the main menu to the screen
+  int col;                      // on row 24, inside the screen's "F10-..." text
+};
+
+std::ostream& operator<<(std::ostream& out, const F10Place& place) { return out << place.screen; }
+
+TEST_F(MainMenu, AClickOnAnyF10PlaceComesBackToTheFirstItem) {
+  const auto enter = [](int downs) {
+    for (int i = 0; i < downs; ++i) headless::extended(console::kScanDown);
+    headless::key(console::kKeyEnter);
+  };
+  const std::vector<F10Place> places = {
+      {"the selection window", 'N', [&] { enter(0); }, 8},
+      {"record viewing with a modem", '1', [&] { enter(0); enter(0); }, 46},
+      {"record viewing without a modem", 'N', [&] { enter(0); enter(0); }, 55},
+      {"the call screen", '1',
+       [&] { enter(0); enter(0); headless::extended(console::kScanF2); }, 55},
+      {"the record form", 'N', [&] { enter(1); }, 66},
+      {"the update window", 'N', [&] { enter(1); headless::extended(console::kScanF3); }, 8},
+      {"the deletion window", 'N', [&] { enter(2); }, 8},
+      {"the configuration form", 'N', [&] { enter(3); }, 62},
+  };
+  writeDirectory({contact("Ann")});
+  for (const F10Place& place : places) {
+    SCOPED_TRACE(testing::PrintToString(place));
+    headless::start();
+    std::string why;
+    ASSERT_TRUE(corvalin::storeConfig(apptest::modemConfig(place.modemPort, "", "  0"), why)) << why;
+    headless::key('x');
+    place.reach();
+    headless::call([] { EXPECT_FALSE(rowHas(6, "Corvalin Main Menu")); });
+    click(place.col, 24);
+    expectMenu(1);
+    // As the user would go on: the third Down now reaches " Configuration".
+    enter(3);
+    headless::call([] { EXPECT_TRUE(rowHas(24, "F2-Store The Configuration")); });
+    headless::extended(console::kScanF10);
+    expectMenu(1);
+    enter(5);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(headless::stepsLeft(), 0u);
+  }
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ TEST_F(RecordFiles, AnUnwritableLogSaysWhyAndTheProgramGoesOn) {
   std::filesystem::create_directory(kCallLogFile);  // cannot be opened as a file
   std::string why;
   EXPECT_FALSE(appendCallLogEntry(blankContact(), why));
-  EXPECT_EQ(why, "that is a folder");
+  EXPECT_EQ(why, "corv.log is a folder, not a file");
   EXPECT_TRUE(headless::tunes().empty());
 }
 

@@ -106,6 +106,13 @@ TEST(Options, EachOptionItsStreamAndExitCode) {
       {{"--dir", "/no/such/folder", "--export", "csv"}, Stream::Err, 1, "cannot use folder"},
       {{"--dir", folder, "--import", "/no/such/file.vcf"}, Stream::Err, 1,
        "corvalin: cannot read /no/such/file.vcf: No such file or directory\n"},
+      // Names holding escape codes are shown escaped, not sent to the terminal.
+      {{"--dir", "/no/\x1b[2J\x07"}, Stream::Err, 1, "cannot use folder '/no/\\x1b[2J\\x07'"},
+      {{"--dir=/no/\x9b" "0m"}, Stream::Err, 1, "cannot use folder '/no/\\x9b0m'"},
+      {{"--dir", folder, "--import", "/no/\x1b]0;x\x07.vcf"}, Stream::Err, 1,
+       "cannot read /no/\\x1b]0;x\\x07.vcf: No such file"},
+      {{"--\x1b[31m"}, Stream::Err, 2, "unknown option '--\\x1b[31m'"},
+      {{"--export", "\xc2\x9b" "2J"}, Stream::Err, 2, "not '\\xc2\\x9b2J'"},
   };
   for (const OptionCase& c : cases) {
     std::string shown;
@@ -116,6 +123,7 @@ TEST(Options, EachOptionItsStreamAndExitCode) {
     EXPECT_EQ(o.code, c.code) << "corvalin" << shown;
     EXPECT_NE(wanted.find(c.says), std::string::npos) << "corvalin" << shown << " printed:\n" << wanted;
     EXPECT_EQ(other, "") << "corvalin" << shown << " wrote on the other stream";
+    EXPECT_EQ(wanted.find_first_of("\x1b\x07\x9b"), std::string::npos) << "corvalin" << shown;
   }
 }
 

@@ -348,3 +348,53 @@ TEST_F(Visit, ASecondCopyInTheSameFolderEndsNamingTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a folder its user may not write no lock file can be made, yet the folder itself is
+// locked: a second copy still ends naming the first, and an import beside it adds
+// nothing. Root writes anywhere, so as root the two copies run as the user nobody.
+TEST_F(Visit, InAReadOnlyFolderTheSecondCopyAndAnImportAreKeptOut) {
+  const fs::path folder = dir / "read-only";
+  fs::create_directory(folder);
+  const bool root = ::geteuid() == 0;
+  for (const char* name : {"corv.dir", "corv.cfg"}) {
+    fs::copy_file(dir / name, folder / name);
+    if (root) ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  std::ofstream(dir / "card.vcf") << "BEGIN:VCARD\nFN:Bob\nEND:VCARD\n";
+  const std::string user = std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                           "env TERM=xterm-256color CORVALIN_SOUND=off ";
+  const std::string in = "cd " + folder.string() + " && ";
+  tmux({"new-window", "-d", "-t", "main", "-n", "first",
+        in + "echo $$ > ../first.pid && exec " + user + kBinary});
+  const auto window = [&](const std::string& name) {
+    return tmux({"capture-pane", "-p", "-J", "-t", "main:" + name});
+  };
+  ASSERT_TRUE(waitFor([&] { return window("first").find("Press Any Key") != std::string::npos; }))
+      << window("first");
+  EXPECT_FALSE(fs::exists(folder / "corv.lck"));
+  const std::string first = fileText(dir / "first.pid");
+  const std::string held = "the data folder " + folder.string() +
+                           " is in use by another copy of the program (process " +
+                           first.substr(0, first.find('\n')) + ")";
+  tmux({"new-window", "-d", "-t", "main", "-n", "second",
+        in + user + kBinary + "; echo rc=$?; sleep 60"});
+  // The import as the test's own user: even root, who may write there, is kept out.
+  tmux({"new-window", "-d", "-t", "main", "-n", "import",
+        in + kBinary + " --import ../card.vcf; echo rc=$?; sleep 60"});
+  EXPECT_TRUE(waitFor([&] { return window("second").find("rc=") != std::string::npos; }));
+  EXPECT_NE(window("second").find("corvalin: " + held + "\nrc=1"), std::string::npos)
+      << window("second");
+  EXPECT_TRUE(waitFor([&] { return window("import").find("rc=") != std::string::npos; }));
+  EXPECT_NE(window("import").find("corvalin: nothing added: " + held + "\nrc=1"), std::string::npos)
+      << window("import");
+  EXPECT_EQ(fs::file_size(folder / "corv.dir"), sizeof(corvalin::ContactRecord));
+  tmux({"send-keys", "-t", "main:first", "x"});
+  EXPECT_TRUE(waitFor([&] { return window("first").find("Corvalin Main Menu") != std::string::npos; }))
+      << window("first");
+  ::chmod(folder.c_str(), 0755);
+}
+
+}  // namespace

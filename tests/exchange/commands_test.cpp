@@ -7,6 +7,7 @@
 #include "contacts/folderlock.h"
 #include "contacts/directory.h"
 #include "exchange_fixture.h"
+#include "../support/no_override.h"
 
 namespace {
 
@@ -105,21 +106,33 @@ TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {
   EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), uintmax_t(corvalin::kMaxRecords) * 551);
 }
 
+// Also where the running copy could make no lock file: the lock on the folder itself
+// keeps the import out all the same.
 TEST_F(Commands, AnImportWaitsForNoCopyThatHoldsTheFolder) {
-  corvalin::FolderLock running;
-  std::string problem;
-  ASSERT_TRUE(corvalin::claimDataFolder(running, problem)) << problem;
-  int code = -1;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(imported(dir_ / "one.vcf", "BEGIN:VCARD\nFN:c\nEND:VCARD\n", code), "");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing added: the data folder"),
-            std::string::npos);
-  EXPECT_EQ(code, 1);
-  EXPECT_FALSE(std::filesystem::exists(corvalin::kDirectoryFile));
-  // Looking up only reads, so it goes on beside the running copy.
-  std::FILE* out = std::tmpfile();
-  EXPECT_EQ(corvalin::findContacts("c", out), 1);
-  std::fclose(out);
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a read-only folder with a writable corv.dir" : "a folder");
+    enterNewFolder(readOnly ? "read-only" : "writable");
+    if (readOnly) {
+      writeDirectory({record("Ann", "", "")});
+      ::chmod(".", 0500);
+    }
+    const test_support::WithoutFileOverride asAUser;
+    corvalin::FolderLock running;
+    std::string problem;
+    ASSERT_TRUE(corvalin::claimDataFolder(running, problem)) << problem;
+    int code = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(imported(dir_ / "one.vcf", "BEGIN:VCARD\nFN:c\nEND:VCARD\n", code), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nothing added: the data folder"),
+              std::string::npos);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(std::filesystem::exists(corvalin::kDirectoryFile), readOnly);
+    if (readOnly) EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 551u);
+    // Looking up only reads, so it goes on beside the running copy.
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(corvalin::findContacts("c", out), 1);
+    std::fclose(out);
+  }
 }
 
 TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {

@@ -83,4 +83,25 @@ TEST(CopyMemory, MovesOverlappingAreasIntact) {
   EXPECT_EQ(std::string(down, 8), "abcdefef");
 }
 
+// Names echoed in messages: nothing in them reaches the terminal as a command.
+TEST(Text, PrintableTextEscapesControlsAndBytesThatAreNoUtf8) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"plain name.vcf", "plain name.vcf"},
+      {"M\xc3\xbcller \xe2\x80\x94 \xf0\x9f\x93\x9e",  // ü, a dash and a telephone
+       "M\xc3\xbcller \xe2\x80\x94 \xf0\x9f\x93\x9e"},
+      {"a\x1b[2Jb\x07", "a\\x1b[2Jb\\x07"},         // ESC, BEL
+      {"\x9b" "31m", "\\x9b31m"},                    // the one-byte CSI
+      {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},           // the same as a UTF-8 character
+      {"\xc2\xa0", "\xc2\xa0"},                       // the first character past C1
+      {"tab\there\nnew\x7f", "tab\\x09here\\x0anew\\x7f"},
+      {std::string("nul\0", 4), "nul\\x00"},
+      {"\xe2\x82", "\\xe2\\x82"},                     // cut short at the end
+      {"\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xff", // overlong, surrogate, past U+10FFFF
+       "\\xc0\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xff"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
