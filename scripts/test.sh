@@ -33,9 +33,15 @@ count_runs() {
   [ "$2" -ne 0 ] && [ "$bad" -eq 0 ] && failed=$((failed + 1))  # ended before reporting
 }
 
+# The plain and the sanitized suite build and run side by side: their build folders are
+# apart, and every test gives its scratch files and tmux server names of its own. The
+# sanitized suite's log is shown when the plain one has ended, so their lines do not mix.
+make --no-print-directory asan >"$scratch/asan.log" 2>&1 &
+asan=$!
 make --no-print-directory unit 2>&1 | tee "$scratch/unit.log"
 count_suite "$scratch/unit.log"
-make --no-print-directory asan 2>&1 | tee "$scratch/asan.log"
+wait "$asan"
+cat "$scratch/asan.log"
 count_suite "$scratch/asan.log"
 make --no-print-directory fuzz 2>&1 | tee "$scratch/fuzz.log"
 count_runs "$scratch/fuzz.log" "${PIPESTATUS[0]}"

@@ -29,6 +29,10 @@ const FormScreen kScreens[] = {
     {"configur", corvalin::configurationScreen, "Corvalin Configuration", 8, 38, 30, 65, 45},
 };
 
+void PrintTo(const FormScreen& s, std::ostream* os) {
+  *os << s.form << ".KSL and " << s.form << ".Frm: \"" << s.title << "\"";
+}
+
 class FormScreens : public AppTest, public ::testing::WithParamInterface<FormScreen> {
  protected:
   static std::string built(const std::string& name) {

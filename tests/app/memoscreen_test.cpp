@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "../support/case_names.h"
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keys.h"
@@ -148,9 +149,14 @@ TEST_F(Memo, AnInvalidNameCanBeRetried) {
 }
 
 struct PrintCase {
+  const char* what;
   const char* margin;
   std::string lead;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) {
+  *os << c.what << " (print margin \"" << c.margin << "\")";
+}
 
 class MemoPrint : public Memo, public ::testing::WithParamInterface<PrintCase> {};
 
@@ -170,8 +176,11 @@ TEST_P(MemoPrint, LinesGoToTheFirstPrinterAfterTheMargin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Memo, MemoPrint,
-                         ::testing::Values(PrintCase{" 5", "     "}, PrintCase{"-5", ""},
-                                           PrintCase{"ab", ""}));
+                         ::testing::Values(PrintCase{"a margin of 5 puts five blanks first", " 5",
+                                                     "     "},
+                                           PrintCase{"a negative margin puts none", "-5", ""},
+                                           PrintCase{"a margin not a number puts none", "ab", ""}),
+                         test_support::NamedByWhat());
 
 TEST_F(Memo, PrinterNotReadyGivesUpOnEscape) {
   typeText("x");

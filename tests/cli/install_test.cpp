@@ -65,7 +65,7 @@ class Install : public ::testing::Test {
 
 TEST_F(Install, TreeUnderDestdirAndUninstallRemovesIt) {
   std::set<std::string> wanted{"bin/corvalin", "share/man/man1/corvalin.1",
-                               "share/doc/corvalin/README.md"};
+                               "share/doc/corvalin/README.md", "share/doc/corvalin/LICENSE"};
   std::vector<fs::path> forms;
   for (const auto& entry : fs::directory_iterator(kBuild)) {
     const std::string ext = entry.path().extension().string();

@@ -1,5 +1,6 @@
 // Blocks: marking by the shifted keys in column and sentence mode, capture by the next
 // key, cutting, the paste in its four cases, the highlight, and the memory limits.
+#include "../support/case_names.h"
 #include "editor_fixture.h"
 
 namespace edtest {
@@ -86,7 +87,8 @@ TEST_P(Blocks, MarkCaptureCutPaste) {
       << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, Blocks, ::testing::ValuesIn(kBlockCases));
+INSTANTIATE_TEST_SUITE_P(Editor, Blocks, ::testing::ValuesIn(kBlockCases),
+                         test_support::NamedByWhat());
 
 TEST_F(Editor, EscapeCancelsMarkingAndReachesTheCallerAsTextReset) {
   open({"abc"}, 0);

@@ -1,5 +1,6 @@
 // Keys and word wrap: tables of the text before, the margin, the keys, the text after
 // and where the cursor ends.
+#include "../support/case_names.h"
 #include "editor_fixture.h"
 
 namespace edtest {
@@ -70,6 +71,8 @@ const std::vector<Case> kCases = {
      {" ", " ", kDown}, {"ab"}, 2, 5},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class Keys : public Editor, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(Keys, TextAndCursor) {
@@ -82,7 +85,7 @@ TEST_P(Keys, TextAndCursor) {
   EXPECT_EQ(st.cursorColumn, c.endColumn) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, Keys, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Editor, Keys, ::testing::ValuesIn(kCases), test_support::NamedByWhat());
 
 TEST_F(Editor, TabStops) {
   struct Step { int16_t from; std::string key; int16_t to; };

@@ -1,5 +1,6 @@
 // The window: clamps on opening, the frame with its ruler, numbers and thumbs, scrolling
 // by moving the screen's contents, and the screen put back on closing.
+#include "../support/case_names.h"
 #include "editor_fixture.h"
 
 namespace edtest {
@@ -21,6 +22,8 @@ const std::vector<OpenCase> kOpenCases = {
     {"framed at row 24 moves up to fit 3 rows", 17, 80, 0, 4, 0, -1, 24, 1, 3, 78, 0, 4, 1, 22, 2},
     {"framed at column 75 moves left to fit 11 columns", 5, 40, 0, 4, 0, -1, 1, 75, 5, 11, 0, 4, 1, 2, 69},
 };
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
 
 class Opening : public Editor, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -47,7 +50,8 @@ TEST_P(Opening, Clamps) {
   EXPECT_EQ(st.screenLeft, c.wantLeft) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, Opening, ::testing::ValuesIn(kOpenCases));
+INSTANTIATE_TEST_SUITE_P(Editor, Opening, ::testing::ValuesIn(kOpenCases),
+                         test_support::NamedByWhat());
 
 // The memo's window: text rows 5-21, columns 2-79, frame rows 4 and 22.
 class Framed : public Editor {

@@ -55,6 +55,11 @@ const Shipped kShipped[] = {
       {24, 60, 72, console::kKeyF10}}},
 };
 
+void PrintTo(const Shipped& s, std::ostream* os) {
+  *os << s.form << ".Frm and " << s.form << ".KSL: " << s.fields.size() << " fields, "
+      << s.recordLength << "-byte records, " << s.keys.size() << " keys";
+}
+
 class ShippedForms : public ::testing::TestWithParam<Shipped> {
  protected:
   void SetUp() override {
