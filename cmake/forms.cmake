@@ -24,10 +24,10 @@ add_custom_command(
   DEPENDS formc ${CORVALIN_FORM_SOURCES}
   COMMENT "Compiling the forms"
   VERBATIM)
-target_sources(corvalin_core PRIVATE ${CORVALIN_FORM_KEYS})
+target_sources(corvalin_app PRIVATE ${CORVALIN_FORM_KEYS})
 
 add_executable(formcheck ${CMAKE_SOURCE_DIR}/tools/formcheck.cpp)
-target_link_libraries(formcheck PRIVATE corvalin_core)
+target_link_libraries(formcheck PRIVATE corvalin_forms)
 set(CORVALIN_FORMS_CHECKED ${CMAKE_BINARY_DIR}/generated/forms.checked)
 add_custom_command(
   OUTPUT ${CORVALIN_FORMS_CHECKED}
