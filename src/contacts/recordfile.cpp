@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "console/replacefile.h"
-#include "platform/host.h"
 #include "platform/vpc_disk.h"
+#include "platform/vpc.h"
 
 namespace corvalin {
 
