@@ -1,6 +1,6 @@
-# Fuzz targets: one libFuzzer executable per fuzz/<name>.cpp, linked against the core
-# library. Built only in a tree configured with clang and -DCORVALIN_FUZZ=ON, where the
-# whole core carries the fuzzer's coverage and the sanitizers (scripts/fuzz.sh does it).
+# Fuzz targets: one libFuzzer executable per fuzz/<name>.cpp, linked against the
+# application library. Built only in a tree configured with clang and -DCORVALIN_FUZZ=ON,
+# where every layer carries the fuzzer's coverage and the sanitizers (scripts/fuzz.sh).
 option(CORVALIN_FUZZ "Build the fuzz targets (clang and libFuzzer)" OFF)
 if(CORVALIN_FUZZ)
   add_custom_target(fuzz_targets)
