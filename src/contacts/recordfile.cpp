@@ -111,8 +111,11 @@ bool storeRecord(const RecordFile& file, int32_t number, const void* record, std
       vpc::diskDataSync(file.fd()) == 0)
     return true;
   why = console::fileFailureReason(errno);
-  // What the screen says was not stored must not be found there later.
-  if (appending) ::ftruncate(file.fd(), at);
+  // What the screen says was not stored must not be found there later (the write's
+  // reason is the one shown, whether or not the cut works).
+  if (appending) {
+    [[maybe_unused]] const int cut = ::ftruncate(file.fd(), at);
+  }
   return false;
 }
 
@@ -161,7 +164,9 @@ bool appendWhole(const char* path, std::string_view text, std::string& why) {
   bool ok = measured && vpc::diskWrite(fd, text.data(), text.size()) >= 0;
   const int err = errno;
   // A torn entry would misalign every later one: what this write added goes again.
-  if (!ok && measured && S_ISREG(st.st_mode)) ::ftruncate(fd, st.st_size);
+  if (!ok && measured && S_ISREG(st.st_mode)) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);
+  }
   if (vpc::diskClose(fd) != 0 && ok) {
     ok = false;
     why = console::fileFailureReason(errno);
