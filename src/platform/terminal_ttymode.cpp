@@ -92,11 +92,11 @@ void onResize(int) {
   wake();
 }
 
-void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
+void handle(int sig, void (*fn)(int)) {
   struct sigaction sa {};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
+  sa.sa_flags = SA_RESTART;
   ::sigaction(sig, &sa, nullptr);
 }
 
