@@ -3,7 +3,8 @@
 # plus the key places the application's clicks use. Every file is then read back through
 # the program's own loaders before the build counts as done.
 add_executable(formc ${CMAKE_SOURCE_DIR}/tools/formc.cpp)
-target_link_libraries(formc PRIVATE screensource)
+# formc reads the field-type table of the forms layer (a header of its own).
+target_link_libraries(formc PRIVATE screensource corvalin_forms)
 
 set(CORVALIN_FORMS corv configur)
 set(CORVALIN_FORM_SOURCES "")
@@ -24,10 +25,10 @@ add_custom_command(
   DEPENDS formc ${CORVALIN_FORM_SOURCES}
   COMMENT "Compiling the forms"
   VERBATIM)
-target_sources(corvalin_core PRIVATE ${CORVALIN_FORM_KEYS})
+target_sources(corvalin_app PRIVATE ${CORVALIN_FORM_KEYS})
 
 add_executable(formcheck ${CMAKE_SOURCE_DIR}/tools/formcheck.cpp)
-target_link_libraries(formcheck PRIVATE corvalin_core)
+target_link_libraries(formcheck PRIVATE corvalin_forms)
 set(CORVALIN_FORMS_CHECKED ${CMAKE_BINARY_DIR}/generated/forms.checked)
 add_custom_command(
   OUTPUT ${CORVALIN_FORMS_CHECKED}

@@ -1,11 +1,10 @@
 # The screen sources (data/screens, data/forms) are read by one piece shared by the tools,
-# with the core's code page 437 table. The built-in screens: data/screens/*.txt compiled
-# by screenc into a generated header and source that become part of corvalin_core.
-# The code page table and the image codec are compiled in on their own: the core cannot be
-# linked before the screens it holds are compiled.
-add_library(screensource STATIC ${CMAKE_SOURCE_DIR}/tools/screensource.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp ${CMAKE_SOURCE_DIR}/src/console/image_codec.cpp)
-target_include_directories(screensource PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
+# linking the platform's code page 437 table and the console's image codec. The built-in
+# screens: data/screens/*.txt compiled by screenc into the index header and a source of
+# compressed images, both part of the console layer.
+add_library(screensource STATIC ${CMAKE_SOURCE_DIR}/tools/screensource.cpp)
+target_include_directories(screensource PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(screensource PUBLIC corvalin_platform corvalin_image_codec)
 add_executable(screenc ${CMAKE_SOURCE_DIR}/tools/screenc.cpp)
 target_link_libraries(screenc PRIVATE screensource)
 
@@ -21,9 +20,9 @@ add_custom_command(
   DEPENDS screenc ${CORVALIN_SCREEN_SOURCES}
   COMMENT "Compiling the built-in screens"
   VERBATIM)
-target_sources(corvalin_core PRIVATE ${CORVALIN_SCREEN_INDEX} ${CORVALIN_SCREEN_DATA})
-target_include_directories(corvalin_core PUBLIC ${CMAKE_BINARY_DIR}/generated)
+target_sources(corvalin_console PRIVATE ${CORVALIN_SCREEN_INDEX} ${CORVALIN_SCREEN_DATA})
+target_include_directories(corvalin_console PUBLIC ${CMAKE_BINARY_DIR}/generated)
 
 # A viewer that shows the built-in screens on the terminal one after another.
 add_executable(corvalin-screens ${CMAKE_SOURCE_DIR}/tools/corvalin-screens.cpp)
-target_link_libraries(corvalin-screens PRIVATE corvalin_core)
+target_link_libraries(corvalin-screens PRIVATE corvalin_console)

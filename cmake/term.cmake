@@ -4,7 +4,7 @@ if(CORVALIN_PROGRAM_ONLY)
   return()  # test pieces only
 endif()
 add_executable(corvalin_pattern ${CMAKE_SOURCE_DIR}/tests/terminal/pattern/main.cpp)
-target_link_libraries(corvalin_pattern PRIVATE corvalin_core)
+target_link_libraries(corvalin_pattern PRIVATE corvalin_platform)
 
 # The terminal tests start the built programs under tmux, so they must be built first.
 # Test targets are defined after this file is read, hence the deferred call.

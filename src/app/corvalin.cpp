@@ -11,7 +11,6 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/video.h"
-#include "platform/host.h"
 #include "platform/vpc.h"
 
 namespace corvalin {

@@ -9,7 +9,6 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "forms/formfiles.h"
-#include "platform/host.h"
 #include "platform/vpc.h"
 #include "screens/library.h"
 

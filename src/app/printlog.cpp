@@ -14,7 +14,7 @@
 #include "console/keyboard.h"
 #include "console/mouse.h"
 #include "console/printer.h"
-#include "platform/host.h"
+#include "platform/vpc.h"
 
 namespace corvalin {
 

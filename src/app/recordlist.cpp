@@ -13,7 +13,6 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "console/video.h"
-#include "platform/host.h"
 
 namespace corvalin {
 namespace {

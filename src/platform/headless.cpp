@@ -176,6 +176,7 @@ class HeadlessHost : public vpc::Host {
         break;
       case Step::Ticks: advance(s.a); break;
       case Step::Call: s.fn(); break;
+      case Step::Until: break;  // only deliverNext() gets here, and it drops the step
     }
   }
 

@@ -61,9 +61,6 @@ class Host {
   virtual void fatal(const std::string& message, int code) = 0;
 };
 
-// The program's orderly end on an unrecoverable error (through the installed host).
-[[noreturn]] void fatalExit(const std::string& message, int code = 1);
-
 // Installs the host (not owned); nullptr uninstalls.
 void installHost(Host* host);
 Host* host();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fdwrite.h"
 #include "platform/host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_keydecode.h"
@@ -241,24 +242,13 @@ class TerminalHost final : public Host {
     invalidate(shown);
   }
 
-  // One write(2) for the whole presentation unless the terminal takes less at a time.
+  // One write(2) for the whole presentation unless the terminal takes less at a time; a
+  // terminal that has not taken it all within this time (seen only when the descriptor
+  // does not block) is gone.
+  static constexpr int kPresentLimitMillis = 1000;
   void writeAll(const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t n = bytes.size();
-    for (int stalls = 0; n > 0;) {
-      ssize_t w = ::write(out, p, n);
-      if (w > 0) {
-        p += w;
-        n -= static_cast<size_t>(w);
-      } else if (w < 0 && errno == EINTR) {
-        continue;
-      } else if (w < 0 && errno == EAGAIN && ++stalls < 50) {
-        pollfd pf{out, POLLOUT, 0};
-        ::poll(&pf, 1, 20);
-      } else {
-        terminalGone();
-      }
-    }
+    if (writeAllBy(out, bytes.data(), bytes.size(), kPresentLimitMillis).end != WriteEnd::Done)
+      terminalGone();
   }
 
   [[noreturn]] void terminalGone() {

@@ -1,7 +1,6 @@
 #include "platform/terminal_printers.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/fdwrite.h"
 
 extern char** environ;
 
@@ -44,25 +44,15 @@ uint64_t monotonicMillis() {
 
 enum class Put { Written, Stalled, Failed };
 
-// Writes what it can of `bytes` to a non-blocking descriptor, waiting a little once while
-// it is full, and removes what it wrote.
+// Writes what it can of `bytes` to a non-blocking descriptor, waiting a little while it
+// is full, and removes what it wrote. A failure leaves its reason in errno.
 Put writeSome(int fd, std::string& bytes) {
-  for (bool waited = false; !bytes.empty();) {
-    const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-    if (w > 0) {
-      bytes.erase(0, static_cast<size_t>(w));
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno == EAGAIN && !waited) {
-      waited = true;
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, kStallMillis);
-      continue;
-    }
-    return w < 0 && errno == EAGAIN ? Put::Stalled : Put::Failed;
-  }
-  return Put::Written;
+  const WriteResult r = writeAllBy(fd, bytes.data(), bytes.size(), kStallMillis);
+  bytes.erase(0, r.written);
+  if (r.end == WriteEnd::Done) return Put::Written;
+  if (r.end == WriteEnd::TimedOut) return Put::Stalled;
+  errno = r.error;
+  return Put::Failed;
 }
 
 // Printed characters on their way to a descriptor, in code page 437 or as UTF-8. Control

@@ -8,13 +8,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/terminal_signals.h"
+#include "platform/fatal_signals.h"
+#include "platform/fdwrite.h"
 #include "platform/vpc.h"
 
 namespace vpc {
@@ -30,10 +30,6 @@ constexpr int kMaxHeld = 2;
 constexpr size_t kPathMax = 4096;
 char heldLocks[kMaxHeld][kPathMax];
 
-const std::span<const int> kFatalSignals = endSignals();
-struct sigaction previousActions[kMaxEndSignals];
-bool handlersInstalled = false;
-
 void removeHeldLocks() {
   for (auto& path : heldLocks) {
     if (path[0] != '\0') ::unlink(path);
@@ -41,55 +37,14 @@ void removeHeldLocks() {
   }
 }
 
-// Removes the locks, then hands the signal to whoever handled it before (the terminal
-// host restores the terminal and re-raises), or to the default action.
-void onFatalSignal(int sig, siginfo_t* info, void* context) {
-  removeHeldLocks();
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (kFatalSignals[i] != sig) continue;
-    const struct sigaction& old = previousActions[i];
-    ::sigaction(sig, &old, nullptr);
-    if (old.sa_flags & SA_SIGINFO) {
-      if (old.sa_sigaction) old.sa_sigaction(sig, info, context);
-    } else if (old.sa_handler == SIG_DFL) {
-      ::raise(sig);  // delivered with the default action once this handler returns
-    } else if (old.sa_handler != SIG_IGN) {
-      old.sa_handler(sig);
-    }
-  }
-}
-
-void installSignalCleanup() {
-  static bool atexitRegistered = false;
-  if (!atexitRegistered) atexitRegistered = std::atexit(removeHeldLocks) == 0;
-  if (handlersInstalled) return;
-  struct sigaction action{};
-  action.sa_sigaction = onFatalSignal;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < kFatalSignals.size(); ++i)
-    ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
-  handlersInstalled = true;
-}
-
-// Puts back the handlers found at install time, unless someone replaced ours since.
-void removeSignalCleanup() {
-  if (!handlersInstalled) return;
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
-    struct sigaction current{};
-    ::sigaction(kFatalSignals[i], nullptr, &current);
-    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onFatalSignal)
-      ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
-  }
-  handlersInstalled = false;
-}
-
 bool holdLock(const std::string& path) {
   if (path.size() >= kPathMax) return false;
   for (auto& slot : heldLocks) {
     if (slot[0] != '\0') continue;
+    static bool atExitRegistered = false;
+    if (!atExitRegistered) atExitRegistered = std::atexit(removeHeldLocks) == 0;
+    if (!addFatalCleanup(removeHeldLocks)) return false;
     std::memcpy(slot, path.c_str(), path.size() + 1);
-    installSignalCleanup();
     return true;
   }
   return false;
@@ -107,7 +62,7 @@ void releaseLock(const std::string& path) {
     if (path == slot) slot[0] = '\0';
     anyHeld = anyHeld || slot[0] != '\0';
   }
-  if (!anyHeld) removeSignalCleanup();
+  if (!anyHeld) removeFatalCleanup(removeHeldLocks);
 }
 
 // ---- Messages --------------------------------------------------------------------------
@@ -308,29 +263,22 @@ bool sendSerialLine(SerialPort& port, const std::string& text, std::string& mess
     return false;
   }
   const std::string line = text + "\r\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    // Waits for room with a time-out, so a port that takes nothing cannot hang the screen.
-    struct pollfd p{port.fd, POLLOUT, 0};
-    int ready = ::poll(&p, 1, kSendTimeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
+  // A port that takes nothing cannot hang the screen.
+  const WriteResult sent = writeAllBy(port.fd, line.data(), line.size(), kSendTimeoutMs);
+  switch (sent.end) {
+    case WriteEnd::Done:
+      return true;
+    case WriteEnd::TimedOut:
       message = describe(port, "does not accept data");
       return false;
-    }
-    if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    case WriteEnd::HungUp:
       message = describe(port, "does not accept data (line hung up)");
       return false;
-    }
-    ssize_t n = ::write(port.fd, line.data() + done, line.size() - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      message = describe(port, "does not accept data: " + std::string(std::strerror(errno)));
-      return false;
-    }
-    done += size_t(n);
+    case WriteEnd::Failed:
+      break;
   }
-  return true;
+  message = describe(port, "does not accept data: " + std::string(std::strerror(sent.error)));
+  return false;
 }
 
 void closeSerialPort(SerialPort& port) {

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 
-#include "platform/terminal_signals.h"
+#include "platform/fatal_signals.h"
+#include "platform/fdwrite.h"
 
 namespace vpc::tty {
 namespace {
@@ -31,31 +31,10 @@ int wakePipe[2] = {-1, -1};
 // given up. The descriptor's flags are the shell's too, so they are put back.
 constexpr int kWriteDeadlineMillis = 300;
 
-int millisSince(const timespec& start) {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
-}
-
 void writeAll(const char* p, size_t n) {
   const int flags = ::fcntl(outFd, F_GETFL);
   if (flags >= 0) ::fcntl(outFd, F_SETFL, flags | O_NONBLOCK);
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  while (n > 0) {
-    const ssize_t w = ::write(outFd, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
-      continue;
-    } else if (w < 0 && errno == EAGAIN && millisSince(start) < kWriteDeadlineMillis) {
-      pollfd out{outFd, POLLOUT, 0};
-      ::poll(&out, 1, kWriteDeadlineMillis - millisSince(start));
-    } else {
-      break;
-    }
-  }
+  writeAllBy(outFd, p, n, kWriteDeadlineMillis);
   if (flags >= 0) ::fcntl(outFd, F_SETFL, flags);
 }
 
@@ -77,12 +56,6 @@ void drainInput() {
     if (::read(inFd, sink, sizeof sink) <= 0) break;
   }
   ::tcflush(inFd, TCIFLUSH);
-}
-
-void onEndSignal(int sig) {
-  leave();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);  // delivered with the default action once the handler returns
 }
 
 void onSuspend(int) {
@@ -119,11 +92,11 @@ void onResize(int) {
   wake();
 }
 
-void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
+void handle(int sig, void (*fn)(int)) {
   struct sigaction sa {};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
+  sa.sa_flags = SA_RESTART;
   ::sigaction(sig, &sa, nullptr);
 }
 
@@ -177,7 +150,8 @@ void installSignalHandlers() {
   handle(SIGTSTP, onSuspend);
   handle(SIGCONT, onContinue);
   ::signal(SIGPIPE, SIG_IGN);  // a closed terminal or printer pipe shows as a write error
-  for (int sig : endSignals()) handle(sig, onEndSignal, 0);
+  endByDefaultAction();
+  addFatalCleanup(leave);
 }
 
 int wakeFd() { return wakePipe[0]; }

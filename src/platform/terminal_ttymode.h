@@ -16,7 +16,8 @@ void enter();
 void leave();
 bool active();
 
-// Handlers for window changes, suspend and resume, and every signal that ends the process.
+// Handlers for window changes, suspend and resume; every signal that ends the process
+// restores the terminal through the fatal-signal cleanups (fatal_signals.h).
 void installSignalHandlers();
 // Read end of the pipe the handlers write to, so a blocked poll wakes up.
 int wakeFd();

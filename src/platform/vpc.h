@@ -218,6 +218,12 @@ struct SerialPortGuard {
 // the system's own code never does.
 void noteWork();
 
+// ---- The program's end -----------------------------------------------------------------
+
+// The program's orderly end on an error it cannot go on from, through the installed host
+// (the terminal host restores the terminal first; the headless host throws).
+[[noreturn]] void fatalExit(const std::string& message, int code = 1);
+
 // ---- Machine lifetime -----------------------------------------------------------------
 
 // Resets every part of the machine to its power-on state (used by hosts and tests),

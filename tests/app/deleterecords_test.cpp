@@ -142,8 +142,9 @@ TEST_F(DeleteRecords, AFailedRebuildChangesNothingAndSaysWhy) {
       {"a link planted the moment before the scratch file is made",
        [] {
          vpc::diskFaults().beforeOpen = [](const std::string& path) {
-           if (path.find(corvalin::kDeleteScratchFile) != std::string::npos)
-             ::symlink("victim", corvalin::kDeleteScratchFile);
+           if (path.find(corvalin::kDeleteScratchFile) != std::string::npos) {
+             EXPECT_EQ(::symlink("victim", corvalin::kDeleteScratchFile), 0);
+           }
          };
        },
        false, "delete.tmp is in the way"},

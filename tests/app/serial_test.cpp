@@ -176,7 +176,7 @@ TEST_F(SerialPortTest, RefusedDataIsReportedNotHung) {
 }
 
 // The lock goes on every way out of a process that holds the port: a plain exit, and a
-// fatal signal, after which the handler found before (the terminal host's) still runs.
+// fatal signal, after which the handler found before (this test's own) still runs.
 TEST_F(SerialPortTest, LockRemovedAtExitAndOnFatalSignals) {
   const std::string marker = path("previous-handler-ran");
   struct Case { const char* what; int signal; int exitCode; };

@@ -129,7 +129,7 @@ TEST(Options, EachOptionItsStreamAndExitCode) {
 
 TEST(Options, HelpTellsHowToLeaveWhereDataLivesAndEveryVariable) {
   const std::string help = runProgram({"--help"}).out;
-  for (const std::string& part :
+  for (const char* part :
        {"\"Exit This Program\"", "corv.dir", "corv.cfg", "corv.log", "corv.KSL", "configur.Frm",
         CORVALIN_DATA_DIR, "CORVALIN_LPT1", "CORVALIN_LPT2", "CORVALIN_LPT3", "CORVALIN_COM1",
         "CORVALIN_COM2", "CORVALIN_LOCK_DIR", "CORVALIN_DATA_DIR", "CORVALIN_SOUND", "NO_COLOR",

@@ -360,7 +360,9 @@ TEST_F(Visit, InAReadOnlyFolderTheSecondCopyAndAnImportAreKeptOut) {
   const bool root = ::geteuid() == 0;
   for (const char* name : {"corv.dir", "corv.cfg"}) {
     fs::copy_file(dir / name, folder / name);
-    if (root) ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+    if (root) {
+      ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
+    }
   }
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   std::ofstream(dir / "card.vcf") << "BEGIN:VCARD\nFN:Bob\nEND:VCARD\n";

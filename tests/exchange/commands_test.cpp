@@ -127,7 +127,9 @@ TEST_F(Commands, AnImportWaitsForNoCopyThatHoldsTheFolder) {
               std::string::npos);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(std::filesystem::exists(corvalin::kDirectoryFile), readOnly);
-    if (readOnly) EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 551u);
+    if (readOnly) {
+      EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 551u);
+    }
     // Looking up only reads, so it goes on beside the running copy.
     std::FILE* out = std::tmpfile();
     EXPECT_EQ(corvalin::findContacts("c", out), 1);

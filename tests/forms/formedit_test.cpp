@@ -120,7 +120,9 @@ TEST_F(Typing, FieldTypesKeysAndMasks) {
     }
     poll();  // opens the field the keys moved to
     EXPECT_EQ(text(2), c.shown);
-    if (!c.bytes.empty()) EXPECT_EQ(stored(2, c.bytes.size()), c.bytes);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(stored(2, c.bytes.size()), c.bytes);
+    }
     EXPECT_EQ(st.currentField, c.field);
     const FieldDef& at = table[size_t(st.currentField)];
     EXPECT_EQ(cursor(), std::make_pair(int(at.row), at.leftCol + c.pos - 1));

@@ -147,7 +147,9 @@ TEST_F(PickList, LongListScrollsWithArrowsTrackAndThumb) {
     EXPECT_EQ(chosen, s.chosen) << s.what;
     EXPECT_EQ(headless::textAt(6, 12, 8).substr(0, std::string(s.firstRow).size()), s.firstRow) << s.what;
     EXPECT_EQ(barRow(), chosen + 5 - (chosen > 18 ? 12 : 0)) << s.what;
-    if (s.thumb) EXPECT_EQ(headless::charAt(s.thumb, 23), 8) << s.what;
+    if (s.thumb) {
+      EXPECT_EQ(headless::charAt(s.thumb, 23), 8) << s.what;
+    }
   }
   for (int i = 0; i < 18; ++i) press(console::kScanDown);
   EXPECT_EQ(chosen, 19);

@@ -88,8 +88,9 @@ TEST_P(ShippedForms, RecordsAreTheApplicationsRecords) {
     EXPECT_EQ(f.type, int16_t(e.type)) << "field " << k;
     EXPECT_EQ(f.rightCol - f.leftCol + 1, e.width) << "field " << k;
     EXPECT_EQ(f.storedLength, e.stored) << "field " << k;
-    if (e.type == FieldType::TwoState)
+    if (e.type == FieldType::TwoState) {
       EXPECT_EQ(std::string(f.twoStateChars, 3), e.twoState) << "field " << k;
+    }
     EXPECT_FALSE(strings[k][1].empty()) << "field " << k << " has no help";
     EXPECT_LE(strings[k][1].size(), 64u) << "field " << k;
   }

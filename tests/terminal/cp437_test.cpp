@@ -59,7 +59,9 @@ TEST(Cp437, ReadsOneUtf8CharacterOrNothing) {
     char32_t c = 0;
     EXPECT_EQ(vpc::nextUtf8(t.text, at, c), t.read) << t.text;
     EXPECT_EQ(at, t.at) << t.text;
-    if (t.read) EXPECT_EQ(c, t.c) << t.text;
+    if (t.read) {
+      EXPECT_EQ(c, t.c) << t.text;
+    }
   }
 }
 

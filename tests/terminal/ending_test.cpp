@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal_signals.h"
 #include "platform/terminal_serial.h"
 #include "pty_child.h"
 
@@ -120,6 +121,49 @@ TEST(Ending, EachEndingSignalRemovesTheSerialLock) {
   std::filesystem::remove_all(lockDir);
   ::close(master);
   ::close(slave);
+}
+
+// One owner of the end signals: every registered cleanup runs, and the signal still ends
+// the process.
+TEST(Ending, EveryCleanupRunsThenTheSignalEndsTheProcess) {
+  int ran[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ran), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    static int out = -1;
+    out = ran[1];
+    ::signal(SIGTERM, SIG_DFL);  // not a sanitizer's handler: the default action comes after
+    vpc::addFatalCleanup([] { [[maybe_unused]] ssize_t n = ::write(out, "a", 1); });
+    vpc::addFatalCleanup([] { [[maybe_unused]] ssize_t n = ::write(out, "b", 1); });
+    ::raise(SIGTERM);
+    ::_exit(98);
+  }
+  ::close(ran[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  char got[8] = {};
+  EXPECT_EQ(::read(ran[0], got, sizeof got), 2);
+  EXPECT_STREQ(got, "ab");
+  ::close(ran[0]);
+}
+
+// With its last cleanup gone, the owner gives each signal back to the handler it found.
+TEST(Ending, TheHandlerFoundBeforeIsBackOnceTheLastCleanupGoes) {
+  struct sigaction mine{}, now{};
+  mine.sa_handler = [](int) {};
+  sigemptyset(&mine.sa_mask);
+  struct sigaction before{};
+  ASSERT_EQ(::sigaction(SIGUSR2, &mine, &before), 0);
+  const vpc::FatalCleanup cleanup = [] {};
+  ASSERT_TRUE(vpc::addFatalCleanup(cleanup));
+  ::sigaction(SIGUSR2, nullptr, &now);
+  EXPECT_NE(now.sa_handler, mine.sa_handler);
+  vpc::removeFatalCleanup(cleanup);
+  ::sigaction(SIGUSR2, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, mine.sa_handler);
+  ::sigaction(SIGUSR2, &before, nullptr);
 }
 
 }  // namespace

@@ -335,9 +335,12 @@ TEST(Renderer, ScrolledTextMovesInARegionWhenTheTerminalCan) {
       vpc::renderFrame(caps, editorScreen(first), shown, out);
       term.feed(out);
       expectShows(term, editorScreen(first), true);
-      if (region && std::abs(first - previous) == 1)
+      if (region && std::abs(first - previous) == 1) {
         EXPECT_LT(out.size(), 190u) << "one new line and the frame's repairs, to line " << first;
-      if (!region) EXPECT_GT(out.size(), 900u) << "every moved cell is sent again";
+      }
+      if (!region) {
+        EXPECT_GT(out.size(), 900u) << "every moved cell is sent again";
+      }
       previous = first;
     }
   }

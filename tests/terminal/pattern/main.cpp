@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
 #include "platform/terminal.h"
 #include "platform/vpc.h"
 
