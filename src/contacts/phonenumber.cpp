@@ -28,8 +28,9 @@ std::string e164FromText(std::string_view text) {
   if (blank(text)) return "";
   const PhoneNumberUtil& util = phoneUtil();
   PhoneNumber number;
+  // A seven-digit local number is "possible" only where its area code is known.
   if (util.Parse(std::string(text), "US", &number) != PhoneNumberUtil::NO_PARSING_ERROR ||
-      !util.IsPossibleNumber(number))
+      util.IsPossibleNumberWithReason(number) != PhoneNumberUtil::IS_POSSIBLE)
     return "";
   std::string out;
   util.Format(number, PhoneNumberUtil::E164, &out);

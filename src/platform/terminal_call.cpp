@@ -109,12 +109,12 @@ class TerminalCall : public CallProcess {
 std::unique_ptr<CallProcess> startTerminalCall(const std::vector<std::string>& args,
                                                std::string& message) {
   if (args.empty() || args[0].empty()) {
-    message = "the dial command is empty";
+    message = "The dial command is empty";
     return nullptr;
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    message = "cannot start the dial command: " + std::string(std::strerror(errno));
+    message = "The dial command cannot start: " + std::string(std::strerror(errno));
     return nullptr;
   }
   posix_spawn_file_actions_t actions;
@@ -141,7 +141,9 @@ std::unique_ptr<CallProcess> startTerminalCall(const std::vector<std::string>& a
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
-    message = "the dial command " + args[0] + " cannot run: " + std::strerror(rc);
+    // The name without its folder, so the reason fits on row 25.
+    const std::string name = args[0].substr(args[0].find_last_of('/') + 1);
+    message = "The dial command " + name + " cannot run: " + std::strerror(rc);
     return nullptr;
   }
   ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
