@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,6 +290,14 @@ std::function<bool()> realWait(std::function<bool()> done, double seconds = 10) 
   };
 }
 
+// The same, waited for at once: true when `done` came true in time.
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const auto check = realWait(done, seconds);
+  while (!check()) {
+  }
+  return done();
+}
+
 struct AnswerCase {
   const char* what;
   std::string answer;  // sent back 10 ticks into the 90-tick Dial wait
@@ -548,8 +561,7 @@ TEST_F(DialCommand, ACommandThatHangsIsEndedWhenTheScreenIsLeft) {
     headless::extended(c.scan);
     run();
     EXPECT_FALSE(vpc::callRunning());
-    EXPECT_TRUE(realWait([&] { return gone(path("pid")) && gone(path("child")); }, 5)() &&
-                gone(path("pid")) && gone(path("child")));
+    EXPECT_TRUE(waitFor([&] { return gone(path("pid")) && gone(path("child")); }, 5));
     EXPECT_EQ(memoRequested, c.scan == console::kScanF4 ? -1 : 0);
   }
 }
@@ -578,6 +590,88 @@ TEST_F(DialCommand, TheViewingScreenDialsWithoutAModemPort) {
   viewRecords();
   EXPECT_EQ(callRequested, -1);
   EXPECT_EQ(memoOnly, 0);
+}
+
+// A UDP and TCP port on 127.0.0.1 that nothing uses just now.
+int freeLocalPort() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+// A softphone's folder: it listens on 127.0.0.1 only, sends a tone, plays into nothing.
+void writeSoftphone(const std::string& folder, int port, const std::string& account) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/config") << "sip_listen 127.0.0.1:" << port << "\n"
+                                    << "net_interface 127.0.0.1\n"
+                                    << "module_path /usr/lib/baresip/modules\n"
+                                    << "module opus.so\nmodule ausine.so\nmodule aufile.so\n"
+                                    << "module_app account.so\nmodule_app menu.so\n"
+                                    << "audio_player aufile,/dev/null\n"
+                                    << "audio_alert aufile,/dev/null\n"
+                                    << "audio_source ausine,440\n"
+                                    << "rtp_ports 30000-30999\n";
+  std::ofstream(folder + "/accounts") << account << "\n";
+}
+
+// A real SIP call on 127.0.0.1: the dial command starts a softphone that calls the
+// contact's E.164 number at a second one, which answers by itself; F10 hangs up.
+TEST_F(DialCommand, ARealSipCallBetweenTwoSoftphones) {
+  if (std::system("command -v baresip > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "baresip is not installed (Debian baresip-core)";
+  const int calleePort = freeLocalPort(), callerPort = freeLocalPort();
+  ASSERT_TRUE(calleePort > 0 && callerPort > 0);
+  writeSoftphone(path("callee"), calleePort,
+                 "<sip:+12125550199@127.0.0.1:" + std::to_string(calleePort) +
+                     ">;regint=0;answermode=auto");
+  writeSoftphone(path("caller"), callerPort,
+                 "<sip:ann@127.0.0.1:" + std::to_string(callerPort) + ">;regint=0");
+  const std::string calleeLog = path("callee.out");
+  const pid_t callee = fork();
+  if (callee == 0) {
+    ::setpgid(0, 0);
+    const int out = ::open(calleeLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execlp("baresip", "baresip", "-f", path("callee").c_str(), "-t", "40", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(callee, 0);
+  const auto calleeSays = [&](const std::string& text) {
+    return apptest::fileText(calleeLog).find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(waitFor([&] { return calleeSays("baresip is ready"); }, 10));
+
+  setCommand(script("sip-dial", "exec baresip -f '" + path("caller") + "' -t 40 -e \"/dial sip:$1@127.0.0.1:" +
+                                    std::to_string(calleePort) + "\"\n") +
+             " {e164}");
+  headless::until(realWait([&] { return calleeSays("Call established: sip:ann@127.0.0.1"); }, 20));
+  headless::call([&] {
+    EXPECT_TRUE(calleeSays("Call established: sip:ann@127.0.0.1")) << apptest::fileText(calleeLog);
+    EXPECT_TRUE(vpc::callRunning());
+  });
+  headless::until(realWait([] { return !apptest::rowHas(25, "Calling +12125550199"); }, 5));
+  headless::call([] { EXPECT_FALSE(apptest::rowHas(25, "Calling +12125550199")) << "the softphone's own words"; });
+  headless::extended(console::kScanF3);
+  headless::extended(console::kScanF10);
+  run();
+  EXPECT_FALSE(vpc::callRunning());
+  EXPECT_EQ(lastDateLine().substr(25), "  Calling");
+  // The caller hung up: the callee has its BYE (which it reports as a reset session).
+  EXPECT_TRUE(waitFor([&] { return calleeSays("session closed"); }, 10)) << apptest::fileText(calleeLog);
+  ::kill(-callee, SIGTERM);
+  ::kill(callee, SIGTERM);
+  ::waitpid(callee, nullptr, 0);
 }
 
 }  // namespace
