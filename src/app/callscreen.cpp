@@ -133,7 +133,7 @@ void startCommandCall(Call& call, const std::string& setting) {
 }
 
 std::string exitText(int status) {
-  if (status > 128) return "ended by signal " + std::to_string(status - 128);
+  if (status < 0) return "ended by signal " + std::to_string(-status);
   return "exit status " + std::to_string(status);
 }
 

@@ -24,7 +24,7 @@ void endRunningSession() {
 
 int statusOf(int waitStatus) {
   if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return -WTERMSIG(waitStatus);
   return 255;
 }
 
@@ -124,8 +124,12 @@ std::unique_ptr<CallProcess> startTerminalCall(const std::vector<std::string>& a
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
+  // Whatever this program ignores or blocks, the command gets the defaults.
   sigset_t defaults, none;
-  sigfillset(&defaults);  // whatever this program ignores, the command gets the defaults
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                  SIGWINCH, SIGALRM, SIGUSR1, SIGUSR2})
+    sigaddset(&defaults, sig);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);

@@ -224,7 +224,7 @@ class CallProcess {
   virtual ~CallProcess() = default;
   // Appends what the command printed since the last read; never waits.
   virtual void read(std::string& output) = 0;
-  // True once the command has ended, with its exit status (128 + the signal that ended it).
+  // True once the command has ended, with its exit status (minus the signal that ended it).
   virtual bool ended(int& status) = 0;
   // Ends a running command: SIGTERM, then SIGKILL after a short grace.
   virtual void stop() = 0;
@@ -238,7 +238,7 @@ void setCallStarter(CallStarter starter);
 // One command at a time. Starting ends the one before.
 bool callStart(const std::vector<std::string>& args, std::string& message);
 // What the command printed since the last look, and whether it has ended (then `status`
-// holds its exit status and the machine lets go of it). While it runs the host watches
+// holds its exit status, or minus the signal that ended it, and the machine lets go of it). While it runs the host watches
 // at the pace of the clock; news counts as work.
 struct CallNews {
   std::string output;
