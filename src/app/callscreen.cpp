@@ -20,7 +20,7 @@ namespace corvalin {
 
 namespace {
 
-// Port trouble goes on the bottom row; the call can still be logged or a memo written.
+// How the call goes, and port trouble, on the bottom row; the call can still be logged.
 void showCallMessage(const std::string& message) { showBottomMessage(message); }
 
 // A call in progress: the modem's dial wait, or the dial command while it runs.
