@@ -5,9 +5,9 @@
 #   deps.sh test      all of that and the test tools (make test)
 # As root it runs apt-get; otherwise it prints the command and fails.
 set -euo pipefail
-program=(cmake ninja-build g++ pkg-config libncurses-dev libcsv-dev)
+program=(cmake ninja-build g++ pkg-config libncurses-dev libcsv-dev libphonenumber-dev)
 deb=(debhelper dpkg-dev fakeroot lintian)
-tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term baresip-core)
 case ${1:-test} in
   program) packages=("${program[@]}") ;;
   deb) packages=("${program[@]}" "${deb[@]}") ;;

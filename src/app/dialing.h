@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "contacts/records.h"
 
@@ -26,5 +28,33 @@ int16_t dialWaitTicks(const ConfigRecord& config);
 
 // 1 or 2 for COM1 / COM2, 0 for no modem (any other code).
 int modemPort(const ConfigRecord& config);
+
+// What the modem is told to dial, without "ATD", the dialing mode and the blanks: the
+// digits (and commas, * and #) a phone or a softphone is given instead.
+std::string dialDigits(const std::string& dialString);
+
+// ---- The modem's answers ----------------------------------------------------------------
+
+// The result codes of a Hayes-style modem, in words (V1) or as numbers (V0), and the
+// echo of a command (E1).
+enum class ModemResult { Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy, NoAnswer, Echo, Other };
+
+struct ModemAnswer {
+  ModemResult result = ModemResult::Other;
+  std::string screen;       // for row 25, in plain words
+  std::string outcome;      // for the call log ("Busy"); empty: the outcome stays as it was
+  bool endsAttempt = false;  // the call has failed: the dial wait ends at once
+};
+
+// One line the modem sent, without its line ends.
+ModemAnswer modemAnswer(std::string_view line);
+
+// Cuts what the modem sends into lines as it comes (a verbal answer arrives as
+// CR LF text CR LF, a numeric one as digits CR, and a read may end inside either).
+struct ModemLines {
+  std::string partial;
+  // The lines complete with these bytes; empty lines are dropped.
+  std::vector<std::string> take(std::string_view bytes);
+};
 
 }  // namespace corvalin

@@ -77,9 +77,9 @@ void showBottomMessage(const std::string& message) {
   console::printAt(line, 25, 1, mono ? 0x70 : 0x4F);
 }
 
-void logCall(const ContactRecord& record) {
+void logCall(const ContactRecord& record, const std::string& outcome) {
   std::string why;
-  if (!appendCallLogEntry(record, why)) {
+  if (!appendCallLogEntry(record, why, outcome)) {
     showBottomMessage("The call was not logged: " + why + ".");
     return;
   }

@@ -43,6 +43,7 @@ void showBuiltInScreen(UnpackScreen screen, int16_t attributeMap = 0);
 // A message about trouble with a device or a file, across the bottom row (row 25).
 void showBottomMessage(const std::string& message);
 // appendCallLogEntry for the screens: a call that could not be logged is said on row 25.
-void logCall(const ContactRecord& record);
+// `outcome` is how a dialed call went, empty when nothing was dialed.
+void logCall(const ContactRecord& record, const std::string& outcome = "");
 
 }  // namespace corvalin

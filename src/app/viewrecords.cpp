@@ -1,6 +1,7 @@
 // Main-menu item 1: pick a contact in the selection window, then view it; from the
 // viewing screen the user asks for a call, logs one by hand, or asks for a memo.
 #include "contacts/calllog.h"
+#include "app/dialcommand.h"
 #include "contacts/directory.h"
 #include "contacts/fields.h"
 #include "app/listfind.h"
@@ -100,7 +101,8 @@ void viewRecords() {
   directory.read(list.numbers[size_t(choice - 1)], currentRecord);
   showRecord(currentRecord);
   memoOnly = 0;
-  const bool modem = config.modemPort[0] != 'N';
+  // A dial command places calls without a modem port.
+  const bool modem = config.modemPort[0] != 'N' || !dialCommandSetting().empty();
   if (!modem) console::callKeyBar(0);
   FreshPress press;
   while (!viewingPass(modem, keyCode, press)) {

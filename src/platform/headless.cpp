@@ -42,6 +42,7 @@ class CapturePrinter : public vpc::PrinterDevice {
 // A serial port that captures what is sent to it, or refuses as the test says.
 struct SerialLine {
   std::string sent;
+  std::string answer;  // what the modem sends back, read at the port's next read
   std::string openRefusal, sendRefusal;
 };
 
@@ -55,6 +56,10 @@ class CaptureSerial : public vpc::SerialDevice {
     }
     line_.sent += text + "\r\n";
     return true;
+  }
+  void read(std::string& bytes) override {
+    bytes += line_.answer;
+    line_.answer.clear();
   }
 
  private:
@@ -303,6 +308,8 @@ void attachPrinter(int port, std::function<bool(int attempt)> fail) {
 std::string printed(int port) { return host().printed[port]; }
 
 std::string serialSent(int com) { return host().serial[com].sent; }
+
+void serialAnswer(int com, const std::string& bytes) { host().serial[com].answer += bytes; }
 
 void refuseSerialOpen(int com, const std::string& message) {
   host().serial[com].openRefusal = message;

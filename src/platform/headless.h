@@ -83,6 +83,8 @@ std::string printed(int port);
 // ---- Serial ports (1 = COM1, 2 = COM2) -------------------------------------------------
 // Every port opens and takes what is sent, unless the test refuses it.
 std::string serialSent(int com);  // every line sent since start(), CR LF included
+// The modem sends `bytes` back: the port's next read gets them.
+void serialAnswer(int com, const std::string& bytes);
 // Opening the port fails with `message` (an empty message: it opens again).
 void refuseSerialOpen(int com, const std::string& message);
 // Sending on the port fails with `message` (an empty message: it takes data again).

@@ -20,6 +20,7 @@
 #include "platform/terminal_place.h"
 #include "platform/terminal_present.h"
 #include "platform/terminal_printers.h"
+#include "platform/terminal_call.h"
 #include "platform/terminal_serial.h"
 #include "platform/terminal_terminfo.h"
 #include "platform/terminal_ttymode.h"
@@ -382,6 +383,7 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   setAdapter(h.caps.colour ? Adapter::VgaColour : Adapter::Monochrome);
   installPrintersFromEnvironment();
   setSerialOpener(openTerminalSerial);
+  setCallStarter(startTerminalCall);
   tty::installSignalHandlers();
   std::atexit(leaveAtExit);
   h.querySize();
@@ -393,6 +395,7 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   installHost(nullptr);
   for (int port = 0; port < 3; ++port) setPrinter(port, nullptr);  // closes pipes, waits for them
   setSerialOpener(nullptr);
+  setCallStarter(nullptr);
   return code;
 }
 

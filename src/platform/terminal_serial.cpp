@@ -281,6 +281,17 @@ bool sendSerialLine(SerialPort& port, const std::string& text, std::string& mess
   return false;
 }
 
+void readSerial(SerialPort& port, std::string& bytes) {
+  if (port.fd < 0) return;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = ::read(port.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more now, or a line that went away: the wait runs out
+    bytes.append(buffer, size_t(n));
+  }
+}
+
 void closeSerialPort(SerialPort& port) {
   if (port.fd >= 0) {
     ::close(port.fd);  // also drops the flock; HUPCL drops DTR
@@ -297,6 +308,7 @@ class TerminalSerialDevice : public SerialDevice {
   bool sendLine(const std::string& text, std::string& message) override {
     return sendSerialLine(port, text, message);
   }
+  void read(std::string& bytes) override { readSerial(port, bytes); }
   SerialPort port;
 };
 

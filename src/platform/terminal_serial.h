@@ -29,6 +29,8 @@ bool openSerialPort(int com, SerialPort& port, std::string& message);
 // Sends `text` followed by CR LF. A port that does not take the data within a few seconds
 // fails with a message.
 bool sendSerialLine(SerialPort& port, const std::string& text, std::string& message);
+// Appends what the modem has sent back (the line is raw with VMIN 0, so this never waits).
+void readSerial(SerialPort& port, std::string& bytes);
 // Closes the port (HUPCL drops DTR, so the modem hangs up) and removes the lock.
 void closeSerialPort(SerialPort& port);
 

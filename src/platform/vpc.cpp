@@ -41,6 +41,8 @@ struct Machine {
   std::unique_ptr<PrinterDevice> printers[3];
   SerialOpener serialOpener = nullptr;
   std::unique_ptr<SerialDevice> serialPorts[2];
+  CallStarter callStarter = nullptr;
+  std::unique_ptr<CallProcess> call;
   bool clockRead = false;
   bool work = false;
 };
@@ -483,6 +485,12 @@ bool serialSendLine(int com, const std::string& text, std::string& message) {
   return (*slot)->sendLine(text, message);
 }
 
+void serialRead(int com, std::string& bytes) {
+  noteWork();
+  auto* slot = serialSlot(com);
+  if (slot && *slot) (*slot)->read(bytes);
+}
+
 void serialClose(int com) {
   auto* slot = serialSlot(com);
   if (!slot || !*slot) return;
@@ -495,6 +503,47 @@ bool serialIsOpen(int com) {
   return slot && *slot;
 }
 
+// ---- Dial command ---------------------------------------------------------------------
+
+void setCallStarter(CallStarter starter) { machine().callStarter = starter; }
+
+bool callStart(const std::vector<std::string>& args, std::string& message) {
+  noteWork();
+  Machine& m = machine();
+  m.call.reset();
+  if (!m.callStarter) {
+    message = "no dial commands on this machine";
+    return false;
+  }
+  m.call = m.callStarter(args, message);
+  return m.call != nullptr;
+}
+
+CallNews callPoll() {
+  Machine& m = machine();
+  CallNews news;
+  if (!m.call) return news;
+  // The end is looked at first, so the output read after it is all there will be.
+  news.ended = m.call->ended(news.status);
+  m.call->read(news.output);
+  if (news.ended) m.call.reset();
+  if (news.ended || !news.output.empty())
+    m.work = true;
+  else
+    m.clockRead = true;
+  return news;
+}
+
+void callStop() {
+  Machine& m = machine();
+  if (!m.call) return;
+  noteWork();
+  m.call->stop();
+  m.call.reset();
+}
+
+bool callRunning() { return machine().call != nullptr; }
+
 // ---- Activity and lifetime ------------------------------------------------------------
 
 void noteWork() { machine().work = true; }
@@ -505,6 +554,8 @@ void reset() {
   for (auto& p : m.printers) p.reset();
   for (auto& p : m.serialPorts) p.reset();
   m.serialOpener = nullptr;
+  m.call.reset();
+  m.callStarter = nullptr;
   m.rows = 25;
   m.active = 0;
   std::fill(std::begin(m.cursorRow), std::end(m.cursorRow), 0);

@@ -188,6 +188,8 @@ class SerialDevice {
   virtual ~SerialDevice() = default;
   // Sends `text` followed by CR LF; false with a one-line message for the screen.
   virtual bool sendLine(const std::string& text, std::string& message) = 0;
+  // Appends what the modem has sent back since the last read; never waits.
+  virtual void read(std::string& bytes) = 0;
 };
 
 // How the host opens COM`com` (1 or 2): a device, or nullptr with a one-line message
@@ -198,6 +200,8 @@ void setSerialOpener(SerialOpener opener);
 // com 1 or 2. Without an opener a port cannot be opened. Opening an open port reopens it.
 bool serialOpen(int com, std::string& message);
 bool serialSendLine(int com, const std::string& text, std::string& message);
+// Appends what the port received since the last read (nothing when it is not open).
+void serialRead(int com, std::string& bytes);
 void serialClose(int com);
 bool serialIsOpen(int com);
 
@@ -209,6 +213,49 @@ struct SerialPortGuard {
   ~SerialPortGuard() { serialClose(com); }
   SerialPortGuard(const SerialPortGuard&) = delete;
   SerialPortGuard& operator=(const SerialPortGuard&) = delete;
+};
+
+// ---- Dial command ----------------------------------------------------------------------
+
+// A command that places a call (terminal_call.h): started from an argument vector, its
+// output read as it comes. Destroying it ends it, as stop() does.
+class CallProcess {
+ public:
+  virtual ~CallProcess() = default;
+  // Appends what the command printed since the last read; never waits.
+  virtual void read(std::string& output) = 0;
+  // True once the command has ended, with its exit status (minus the signal that ended it).
+  virtual bool ended(int& status) = 0;
+  // Ends a running command: SIGTERM, then SIGKILL after a short grace.
+  virtual void stop() = 0;
+};
+
+// How the host starts a command: a process, or nullptr with a one-line message.
+using CallStarter = std::unique_ptr<CallProcess> (*)(const std::vector<std::string>& args,
+                                                    std::string& message);
+void setCallStarter(CallStarter starter);
+
+// One command at a time. Starting ends the one before.
+bool callStart(const std::vector<std::string>& args, std::string& message);
+// What the command printed since the last look, and whether it has ended (then `status`
+// holds its exit status, or minus the signal that ended it, and the machine lets go of it). While it runs the host watches
+// at the pace of the clock; news counts as work.
+struct CallNews {
+  std::string output;
+  bool ended = false;
+  int status = 0;
+};
+CallNews callPoll();
+// Ends the command if it still runs.
+void callStop();
+bool callRunning();
+
+// Ends the command when it goes out of scope, however the screen is left.
+struct CallGuard {
+  CallGuard() = default;
+  ~CallGuard() { callStop(); }
+  CallGuard(const CallGuard&) = delete;
+  CallGuard& operator=(const CallGuard&) = delete;
 };
 
 // ---- Activity, for the host's idle policy ----------------------------------------------

@@ -65,6 +65,25 @@ TEST_F(SerialPortTest, OpensRawAt1200EightNoneOneAndSendsCrLfLines) {
   EXPECT_EQ(port.fd, -1);
 }
 
+// The modem's answers are read as they are there, never waited for.
+TEST_F(SerialPortTest, ReadsWhatTheModemSentWithoutWaiting) {
+  ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
+  std::string got;
+  const auto before = std::chrono::steady_clock::now();
+  vpc::readSerial(port, got);
+  EXPECT_EQ(got, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+  ASSERT_EQ(::write(pty.master, "\r\nBUSY\r\n", 8), 8);
+  for (int i = 0; i < 2000 && got.size() < 8; ++i) {
+    vpc::readSerial(port, got);
+    if (got.size() < 8) usleep(1000);
+  }
+  EXPECT_EQ(got, "\r\nBUSY\r\n");  // as sent: no CR to LF on a raw line
+  vpc::closeSerialPort(port);
+  vpc::readSerial(port, got);  // a closed port reads nothing
+  EXPECT_EQ(got, "\r\nBUSY\r\n");
+}
+
 TEST_F(SerialPortTest, LockFileHeldWhileOpenAndRemovedOnClose) {
   ASSERT_TRUE(vpc::openSerialPort(1, port, message)) << message;
   char expected[16];
