@@ -157,12 +157,16 @@ void printMemo(const Memo& memo) {
 int16_t chooseOption() {
   static const std::array<std::string, 4> kOptions{" Save  ", " Print ", " Both  ", " Exit  "};
   console::memoExitBox(0);
+  // The keys go to the box now: as on every menu the text cursor hides, and the
+  // terminal's cursor follows the highlight rather than rest in the text.
+  vpc::hideCursor();
   int16_t choice = 1, code = 0;
   do {
     int16_t firstShown = 1, topRow = 11, leftCol = 41;
     console::barMenu(kOptions.data(), choice, firstShown, 4, code, 31, 15, 4, 1, 0, topRow,
                      leftCol);
   } while (code != console::kKeyEnter && code != console::kMenuDoubleClick);
+  console::setFocus({});  // the save and print boxes that follow have no highlight
   return choice;
 }
 

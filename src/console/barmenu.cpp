@@ -70,15 +70,24 @@ void writeAt(const std::string& text, int row, int col, int16_t attr) {
 void draw(const Menu& m) {
   mouseHide();
   const std::string blank(size_t(m.width), ' ');
+  Focus focus{int16_t(m.topRow), int16_t(m.leftCol)};
   for (int k = 0; k < m.columns; ++k)
     for (int r = 0; r < m.rows; ++r) {
       const int number = m.firstShown + k * m.rows + r;
       const int row = m.topRow + r, col = m.leftCol + k * (m.width + m.gap);
-      if (number >= 1 && number <= m.count)
-        writeAt(itemText(m, number), row, col, number == m.choice ? m.barAttr : m.normalAttr);
-      else
+      if (number < 1 || number > m.count) {
         writeAt(blank, row, col, m.normalAttr);
+        continue;
+      }
+      const std::string text = itemText(m, number);
+      writeAt(text, row, col, number == m.choice ? m.barAttr : m.normalAttr);
+      // On the bar's first letter, where a screen reader starts to read the item.
+      if (number == m.choice) {
+        const size_t letter = text.find_first_not_of(' ');
+        focus = {int16_t(row), int16_t(col + (letter == std::string::npos ? 0 : int(letter)))};
+      }
     }
+  setFocus(focus);
   mouseShow();
 }
 

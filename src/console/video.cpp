@@ -211,6 +211,14 @@ void showBufferRows(const char* buffer, int16_t stride, int16_t count, int16_t s
              start, width, attr);
 }
 
+Focus focus() {
+  int row0, col0;
+  vpc::getFocus(row0, col0);
+  return {int16_t(row0 + 1), int16_t(col0 + 1)};
+}
+
+void setFocus(Focus place) { vpc::setFocus(place.row - 1, place.col - 1); }
+
 void saveBlock(int16_t top, int16_t left, int16_t bottom, int16_t right, uint16_t* buffer) {
   mouseHide();
   copyOut(-1, top, left, bottom, right, buffer, right - left + 1);

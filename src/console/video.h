@@ -74,6 +74,17 @@ void showTextRowsOnPage(const std::string* first, int16_t count, int16_t start,
 void showBufferRows(const char* buffer, int16_t stride, int16_t count, int16_t start,
                     int16_t width, int16_t attr);
 
+// ---- Focus --------------------------------------------------------------------------
+// The cell a screen reader or braille display follows while the text cursor is hidden:
+// a menu or list sets it on its highlight, a box on its text, and the terminal's cursor
+// rests there. Row 0: none, as on a new screen until its menu or list is drawn.
+struct Focus {
+  int16_t row = 0, col = 0;
+  bool operator==(const Focus&) const = default;
+};
+Focus focus();
+void setFocus(Focus place);
+
 // ---- Block copies (packed buffers hold right-left+1 cells per row, no gaps) ----------
 void saveBlock(int16_t top, int16_t left, int16_t bottom, int16_t right, uint16_t* buffer);
 void restoreBlock(int16_t top, int16_t left, int16_t bottom, int16_t right,

@@ -18,7 +18,11 @@ constexpr size_t kMostLines = 4;
 constexpr int16_t kShadowAttr = 8;
 
 std::optional<console::SavedBlock> shownBox;
-const vpc::ResetHook forgetBox([] { shownBox.reset(); });
+console::Focus focusBefore;  // given back with the screen under the box
+const vpc::ResetHook forgetBox([] {
+  shownBox.reset();
+  focusBefore = {};
+});
 
 // Every line of the text, unbounded in number.
 std::vector<std::string> breakLines(const std::string& text) {
@@ -67,6 +71,7 @@ int16_t showMessageBox(const std::string& text) {
   if (shownBox) {
     shownBox->restore();
     shownBox.reset();
+    console::setFocus(focusBefore);
   }
   if (text.empty()) return 0;
   const int16_t frame = console::monochromeColours() ? 0x70 : 0x31;
@@ -82,10 +87,12 @@ int16_t showMessageBox(const std::string& text) {
   if (top + n + 1 >= rows) top = int16_t(std::max(1, top - n - 4));
   const int16_t left = int16_t(40 - (w + 2) / 2);
   shownBox.emplace(top, left, int16_t(top + n + 2), int16_t(left + w + 3));
+  focusBefore = console::focus();
   console::mouseHide();
   console::drawBox(top, left, int16_t(top + n + 1), int16_t(left + w + 1), 1, frame);
   vpc::setCursor(0, top, left);
   console::showTextRows(lines.data(), n, 1, w, inside);
+  console::setFocus({int16_t(top + 1), int16_t(left + 1)});  // the message's first line
   console::mouseShow();
   console::paintAttribute(int16_t(top + 1), int16_t(left + w + 2), int16_t(top + n + 1),
                           int16_t(left + w + 3), kShadowAttr);

@@ -93,6 +93,7 @@ void drawBar() {
   }
   console::mouseShow();
   vpc::setCursor(vpc::activePage(), row - 1, l.left + 1);
+  console::setFocus({int16_t(row), int16_t(l.left + 2)});
 }
 
 // Where the list goes for a cursor at (row, col): below it, scrolling when the items do
@@ -117,7 +118,10 @@ void place(int row, int col, int lowest) {
 void start(const std::vector<std::string>& items, int16_t width, int16_t lowestRow,
            const console::ScreenColours& colours) {
   List& l = list;
-  if (l.shown) l.saved->restore();  // a list never taken down goes first
+  if (l.shown) {  // a list never taken down goes first
+    l.saved->restore();
+    console::setFocus(l.focusBefore);
+  }
   const int chosen = l.chosen;
   l = List{};
   l.chosen = chosen;
@@ -145,6 +149,7 @@ void start(const std::vector<std::string>& items, int16_t width, int16_t lowestR
   l.highlight = uint8_t(colours.listHighlightColour());
   l.scrollBar = scrollBarColour(colours.listFrameColour());
   l.saved.emplace(int16_t(l.top - 1), int16_t(l.left), int16_t(l.bottom + 2), int16_t(l.right + 2));
+  l.focusBefore = console::focus();
   l.shown = true;
   drawFrame();
   drawBar();
@@ -155,6 +160,7 @@ void takeDown() {
   if (!l.shown) return;
   l.saved->restore();
   l.saved.reset();
+  console::setFocus(l.focusBefore);
   l.shown = false;
   l.barRow = l.thumbRow = 0;
   l.hold = Hold::None;

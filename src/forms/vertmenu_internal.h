@@ -9,6 +9,7 @@
 
 #include "console/colours.h"
 #include "console/saveunder.h"
+#include "console/video.h"
 
 namespace vertmenu::detail {
 
@@ -28,6 +29,7 @@ struct List {
   uint8_t frame = 0, item = 0, highlight = 0, scrollBar = 0;
   int barRow = 0, thumbRow = 0;  // as drawn; 0 for none
   std::optional<console::SavedBlock> saved;
+  console::Focus focusBefore;  // given back with the screen under the list
 
   Hold hold = Hold::None;
   int dragRow = 0;

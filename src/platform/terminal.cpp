@@ -211,6 +211,7 @@ class TerminalHost final : public Host {
     f.cursorRow0 = row0;
     f.cursorCol0 = col0;
     f.blockCursor = end >= start && end - start >= 2;
+    getFocus(f.focusRow0, f.focusCol0);
     return f;
   }
 

@@ -242,7 +242,12 @@ void scrollBand(const TermCaps& caps, const Band& band, const Frame& frame, Show
 
 void renderCursor(const TermCaps& caps, const Frame& frame, Shown& shown, std::string& out) {
   const int state = frame.cursorVisible ? (frame.blockCursor ? 2 : 1) : 0;
-  if (frame.cursorVisible) moveTo(caps, frame.cursorRow0, frame.cursorCol0, shown, out);
+  const bool focus = frame.focusRow0 >= 0 && frame.focusRow0 < frame.rows && frame.focusCol0 >= 0 &&
+                     frame.focusCol0 < kCols;
+  if (frame.cursorVisible)
+    moveTo(caps, frame.cursorRow0, frame.cursorCol0, shown, out);
+  else if (focus)
+    moveTo(caps, frame.focusRow0, frame.focusCol0, shown, out);
   if (state == shown.cursorState) return;
   if (state == 0) {
     out += caps.hideCursor;

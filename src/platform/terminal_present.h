@@ -34,6 +34,9 @@ struct Frame {
   bool cursorVisible = false;
   int cursorRow0 = 0, cursorCol0 = 0;
   bool blockCursor = false;
+  // Where the terminal's cursor rests while the text cursor is hidden, so that a screen
+  // reader or braille display follows the highlight; row -1 leaves it where writing ended.
+  int focusRow0 = -1, focusCol0 = -1;
 };
 
 // What the renderer believes the terminal shows. A fresh one (or after `invalidate`)

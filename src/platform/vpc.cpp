@@ -33,6 +33,7 @@ struct Machine {
   int active = 0;
   int cursorRow[kPages] = {}, cursorCol[kPages] = {};
   uint8_t cursorStart = 6, cursorEnd = 7;
+  int focusRow = -1, focusCol = -1;
   Adapter adapter = Adapter::VgaColour;
   BiosKey keys[kSlots];
   int head = 0, tail = 0;
@@ -169,6 +170,16 @@ void getCursorShape(uint8_t& start, uint8_t& end) {
 void setCursorShape(uint8_t start, uint8_t end) {
   machine().cursorStart = start;
   machine().cursorEnd = end;
+}
+
+void getFocus(int& row0, int& col0) {
+  row0 = machine().focusRow;
+  col0 = machine().focusCol;
+}
+
+void setFocus(int row0, int col0) {
+  machine().focusRow = row0;
+  machine().focusCol = col0;
 }
 
 uint8_t biosByte(uint16_t offset) {
@@ -562,6 +573,7 @@ void reset() {
   std::fill(std::begin(m.cursorCol), std::end(m.cursorCol), 0);
   m.cursorStart = 6;
   m.cursorEnd = 7;
+  m.focusRow = m.focusCol = -1;
   m.adapter = Adapter::VgaColour;
   m.head = m.tail = 0;
   m.shift = 0;

@@ -35,6 +35,11 @@ void setCursor(int page, int row0, int col0);
 void getCursorShape(uint8_t& start, uint8_t& end);
 void setCursorShape(uint8_t start, uint8_t end);
 inline void hideCursor() { setCursorShape(0x20, 0); }
+// The cell a screen reader should follow while the cursor is hidden (the highlight of a
+// menu or list, the text of a box), 0-based on the active page; row -1 when there is none.
+// Not PC hardware: the terminal host rests the terminal's cursor there.
+void getFocus(int& row0, int& col0);
+void setFocus(int row0, int col0);
 
 // BIOS data area bytes at segment 0040h, by offset: 63h (CRT controller port low byte,
 // D4h colour or B4h monochrome), 4Ch/4Dh (page size word), 84h (rows minus one),

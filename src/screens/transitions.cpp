@@ -79,6 +79,7 @@ bool showScreen(std::span<const uint16_t> image, int32_t start, int16_t attribut
                 int16_t transitionCode) {
   const std::optional<std::vector<uint8_t>> bytes = imageBytes(image, start);
   if (!bytes) return false;
+  console::setFocus({});  // the new screen's menu or list gives its own
   if (transitionCode < 2 || transitionCode > 11) {
     drawDirect(*bytes, attributeMap, transitionCode > 0);
     return true;

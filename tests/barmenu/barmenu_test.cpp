@@ -8,6 +8,7 @@
 #include "console/barmenu.h"
 #include "console/keys.h"
 #include "console/mouse.h"
+#include "console/video.h"
 #include "platform/headless.h"
 #include "../support/headless_mouse.h"
 #include "platform/vpc.h"
@@ -122,6 +123,39 @@ TEST_F(BarMenu, DrawsSlotsInColumnOrderWithGapsAndBlanks) {
   EXPECT_EQ(headless::attrAt(3, 5), kNormal);
   EXPECT_EQ(headless::attrAt(4, 17), kNormal);  // the empty slot
   EXPECT_EQ(headless::attrAt(3, 9), 0x07);      // the gap
+}
+
+// The terminal's cursor rests on the focus for a screen reader: the bar's first letter,
+// in whichever column and scroll position the bar is.
+TEST_F(BarMenu, TheFocusIsOnTheBarsFirstLetter) {
+  const struct {
+    const char* what;
+    std::vector<std::string> items;
+    int16_t rows, columns, choice;
+    std::vector<uint8_t> keys;
+    console::Focus want;
+  } cases[] = {
+      {"the first item", numbered(5, 8), 13, 1, 1, {}, {5, 10}},
+      {"down one", numbered(5, 8), 13, 1, 1, {console::kScanDown}, {6, 10}},
+      {"past the item's leading blanks", {"  Two ", " One  "}, 13, 1, 1, {}, {5, 12}},
+      {"an item of blanks", {"      ", " One  "}, 13, 1, 1, {}, {5, 10}},
+      {"scrolled down", numbered(20, 8), 13, 1, 13, {console::kScanDown}, {5, 10}},
+      {"in the second column", numbered(10, 8), 3, 2, 6, {console::kScanRight}, {7, 20}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (uint8_t scan : c.keys) headless::extended(scan);
+    headless::key(console::kKeyEscape);
+    Layout l;
+    l.rows = c.rows;
+    l.columns = c.columns;
+    l.gap = 2;
+    run(c.items, c.choice, 1, l);
+    EXPECT_EQ(console::focus(), c.want) << c.what << ": row " << console::focus().row << ", column "
+                                        << console::focus().col;
+    EXPECT_EQ(headless::attrAt(c.want.row, c.want.col), kBar) << c.what;
+    TearDown();
+  }
 }
 
 // Item k of the default layout (one column at row 5, column 10, width 8) is on row 4 + k.

@@ -89,6 +89,22 @@ TEST_F(MessageBox, ANewBoxTakesTheShownOneDownFirst) {
   EXPECT_EQ(screen(), before);
 }
 
+// Where the text cursor is hidden, the terminal's cursor rests on the focus: the
+// message's first letter while the box shows, then again where it was before the box.
+TEST_F(MessageBox, TheFocusIsOnTheMessageWhileItShows) {
+  console::setFocus({3, 7});
+  cursorAt(5, 3);
+  showMessageBox("Hello there");
+  EXPECT_EQ(console::focus(), (console::Focus{7, 35}));
+  EXPECT_EQ(headless::charAt(7, 35), 'H');
+  cursorAt(10, 1);
+  showMessageBox("second");
+  EXPECT_EQ(console::focus(), (console::Focus{12, 37}));
+  EXPECT_EQ(headless::charAt(12, 37), 's');
+  showMessageBox("");
+  EXPECT_EQ(console::focus(), (console::Focus{3, 7})) << "the focus from before the first box";
+}
+
 TEST_F(MessageBox, MonochromeColours) {
   console::monochromeRequested = true;
   cursorAt(5, 1);

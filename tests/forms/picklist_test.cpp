@@ -117,6 +117,23 @@ TEST_F(PickList, ShortListFrameShadowAndColours) {
   EXPECT_EQ(headless::screenDump(), before);
 }
 
+// The terminal's cursor rests on the focus for a screen reader: the chosen item's first
+// letter as the bar moves and the list scrolls, then where it was before the list.
+TEST_F(PickList, TheFocusIsOnTheBarAndGoesBackWithTheList) {
+  console::setFocus({2, 4});
+  open(numbered(30), 5, 10);
+  const uint8_t keys[] = {0, console::kScanDown, console::kScanEnd, console::kScanPgUp, console::kScanHome};
+  for (const uint8_t scan : keys) {
+    if (scan != 0) press(scan);
+    const std::string item = "Item " + std::to_string(chosen);
+    EXPECT_EQ(console::focus(), (console::Focus{int16_t(barRow()), 12})) << item;
+    EXPECT_EQ(headless::textAt(barRow(), 12, int(item.size())), item);
+  }
+  action = vertmenu::kListTakeDown;
+  poll();
+  EXPECT_EQ(console::focus(), (console::Focus{2, 4}));
+}
+
 TEST_F(PickList, LongListScrollsWithArrowsTrackAndThumb) {
   open(numbered(30), 5, 10);
   // Items on rows 6-23: the lowest row (24) is never reached.

@@ -208,6 +208,8 @@ vpc::Frame listScreen(int barRow) {
   }
   text(f, 24, 1, "\xc8" + std::string(78, '\xcd') + "\xbc", 0x1F);
   text(f, 25, 1, " F1 Help  Enter Select  Esc Back " + std::string(47, ' '), 0x4F);
+  f.focusRow0 = barRow - 1;  // the name's first letter
+  f.focusCol0 = 2;
   return f;
 }
 
@@ -224,6 +226,55 @@ TEST(Renderer, ByteBudgets) {
   term.feed(full);
   term.feed(moved);
   expectShows(term, listScreen(6), true);
+  EXPECT_EQ(term.r, 5) << "the terminal's cursor on the bar";
+  EXPECT_EQ(term.c, 2);
+}
+
+// A screen reader follows the terminal's cursor: while the text cursor is hidden it rests
+// on the focus after every update, hidden still, with no bytes where nothing moved; a
+// shown cursor is where the program put it.
+TEST(Renderer, TheHiddenCursorRestsOnTheFocus) {
+  struct Place { int originRow0, originCol0; };
+  for (const Place place : {Place{0, 0}, Place{7, 20}}) {
+    SCOPED_TRACE(testing::Message() << "screen at terminal row " << place.originRow0 + 1);
+    vpc::TermCaps caps;
+    caps.originRow0 = place.originRow0;
+    caps.originCol0 = place.originCol0;
+    MiniTerm term(40, 120);
+    vpc::Shown shown;
+    auto render = [&](const vpc::Frame& f) {
+      std::string out;
+      vpc::renderFrame(caps, f, shown, out);
+      term.feed(out);
+      return out;
+    };
+    auto expectAt = [&](int row0, int col0, const char* what) {
+      EXPECT_EQ(term.r, place.originRow0 + row0) << what;
+      EXPECT_EQ(term.c, place.originCol0 + col0) << what;
+    };
+    vpc::Frame f = listScreen(5);
+    render(f);
+    expectAt(4, 2, "on the bar after a full screen");
+    EXPECT_FALSE(term.cursorShown);
+    EXPECT_EQ(render(f), "") << "nothing moved";
+    f = listScreen(12);
+    render(f);
+    expectAt(11, 2, "on the bar after it moved");
+    f.focusCol0 = 30;
+    EXPECT_LE(render(f).size(), 8u) << "the focus alone moved: one cursor move";
+    expectAt(11, 30, "the focus alone moved");
+    f.focusRow0 = -1;
+    text(f, 25, 70, "12:00", 0x4F);
+    render(f);
+    expectAt(24, 74, "no focus: where the writing ended");
+    f.focusRow0 = 3;
+    f.cursorVisible = true;
+    f.cursorRow0 = 20;
+    f.cursorCol0 = 40;
+    render(f);
+    expectAt(20, 40, "a shown cursor goes before the focus");
+    EXPECT_TRUE(term.cursorShown);
+  }
 }
 
 TEST(Renderer, ColoursInPcOrder) {
