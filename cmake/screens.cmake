@@ -14,7 +14,7 @@ set(CORVALIN_SCREEN_NAMES
   memoExitBox savePathBox badFileNameBox callKeyBar marginKeysBar marginPromptBar
   editorFrame blankScreen printerNotReadyScreen recordViewScreen mainMenuScreen
   noDirectoryScreen preparingPrintScreen printingLogScreen selectionScreen titleScreen
-  deletionScreen printingScreen)
+  deletionScreen printingScreen memoReplaceBox memoUnsavedBox)
 set(CORVALIN_SCREEN_SOURCES "")
 foreach(name ${CORVALIN_SCREEN_NAMES})
   list(APPEND CORVALIN_SCREEN_SOURCES ${CMAKE_SOURCE_DIR}/data/screens/${name}.txt)

@@ -1,9 +1,13 @@
 // The memo screen: a note about the contact written in the text editor, perhaps headed
 // with the date and the contact's address, then saved to a named file, printed, or both.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +18,6 @@
 #include "app/state.h"
 #include "console/barmenu.h"
 #include "console/builtin_screens.h"
-#include "console/dosfile.h"
 #include "console/editline.h"
 #include "console/keyboard.h"
 #include "console/mouse.h"
@@ -24,6 +27,7 @@
 #include "console/timing.h"
 #include "console/video.h"
 #include "editor/textedit.h"
+#include "platform/cp437.h"
 #include "platform/vpc.h"
 
 namespace corvalin {
@@ -38,8 +42,16 @@ constexpr int16_t kMarginWidth = 6;  // room to type a number too large, and be 
 const std::string kEscape = console::keyText(console::kKeyEscape);
 const std::string kF2 = console::keyText(console::kKeyF2);
 
+// A file this memo made or replaced: saving to it again replaces it without a question.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
 struct Memo {
   textedit::TextLines text = textedit::TextLines(kMemoLines + 1);
+  std::vector<FileId> madeFiles;
   textedit::TextEditState st;
   std::string pendingKey;
   int16_t phase = 1;
@@ -83,21 +95,26 @@ int16_t lastNonEmptyLine(const Memo& memo) {
 
 // ---- Saving ---------------------------------------------------------------------------
 
-// The program's own files: a memo must never replace one of them, whatever the name.
-bool ownFile(const std::string& name) {
-  static const char* const kOwn[] = {kDirectoryFile, kConfigFile,    kCallLogFile,
-                                     kDeleteScratchFile, "corv.KSL", "configur.KSL",
-                                     "corv.Frm",    "configur.Frm"};
-  for (const char* own : kOwn)
-    if (console::sameFile(name, own)) return true;
-  return false;
+std::optional<FileId> regularFileId(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
 }
 
+// The lines in UTF-8, as printouts of the same text are, so other programs read them.
 std::string memoBytes(const Memo& memo) {
   std::string bytes;
   for (int n = 1, last = lastNonEmptyLine(memo); n <= last; ++n)
-    bytes += memo.text[size_t(n)] + "\r\n";
+    bytes += vpc::cp437TextToUtf8(memo.text[size_t(n)]) + "\r\n";
   return bytes;
+}
+
+// Any name the file system takes, but for an empty one, a folder's and the program's own
+// files. The field is typed in the PC's characters; the file system's names are UTF-8.
+bool acceptedName(const std::string& path) {
+  if (path.empty() || path.back() == '/') return false;
+  const std::string base = std::filesystem::path(path).filename().string();
+  return base != "." && base != ".." && !isOwnFile(path);
 }
 
 enum class SaveResult { Saved, Failed, Abandoned };
@@ -108,38 +125,76 @@ uint8_t cursorBottom() {
   return type == 3 || type == 5 || type == 10 ? 7 : 12;
 }
 
-SaveResult saveDialogue(const Memo& memo) {
+// A choice of a small box drawn in the style of the options box; Escape is `escape`.
+int16_t askInBox(void (*box)(int16_t), const std::string* items, int16_t count,
+                 int16_t choice, int16_t topRow, int16_t escape) {
+  vpc::hideCursor();
+  box(0);
+  for (int16_t code = 0;;) {
+    int16_t firstShown = 1, top = topRow, left = 41;
+    console::barMenu(items, choice, firstShown, count, code, 31, 15, count, 1, 0, top, left);
+    if (code == console::kKeyEnter || code == console::kMenuDoubleClick) return choice;
+    if (code == console::kKeyEscape) return escape;
+  }
+}
+
+enum ReplaceChoice : int16_t { kReplace = 1, kAddAtEnd = 2, kGoBack = 3 };
+
+// A file of that name is there already: replace it, add the memo at its end, or go back
+// to the name. Going back is the first choice shown, so a quick Enter loses nothing.
+int16_t askAboutExistingFile() {
+  static const std::array<std::string, 3> kChoices{" Replace    ", " Add at end ", " Go back    "};
+  return askInBox(console::memoReplaceBox, kChoices.data(), 3, kGoBack, 11, kGoBack);
+}
+
+SaveResult saveDialogue(Memo& memo) {
+  std::string field(kNameWidth, ' ');
   for (;;) {
     // The same cursor height at every prompt, so the field starts in the same mode.
     vpc::setCursorShape(7, cursorBottom());
     console::savePathBox(0);
-    std::string field(kNameWidth, ' ');
     int16_t length = 0, mode = 0;
     // The name is kept as typed: file names here tell capitals apart, so capitals would
     // put a memo beside the one meant, and no typed folder like /home/ann would be found.
     console::editLine(field, length, mode, 0, 0, 0x70, 0x0F, 12, 20);
-    const std::string name = trimmed(field);
-    if (console::validFileName(name) && !ownFile(name)) {
-      std::string why;
-      if (console::replaceFile(name, memoBytes(memo), why)) return SaveResult::Saved;
+    const std::string path = vpc::cp437TextToUtf8(trimmed(field));
+    if (!acceptedName(path)) {
+      vpc::hideCursor();
+      console::badFileNameBox(0);
+      if (console::readKey() == console::kKeyF10) return SaveResult::Abandoned;
+      field.assign(kNameWidth, ' ');
+      continue;
+    }
+    const std::optional<FileId> existing = regularFileId(path);
+    console::SaveMode how = console::SaveMode::Replace;
+    if (existing && std::find(memo.madeFiles.begin(), memo.madeFiles.end(), *existing) ==
+                        memo.madeFiles.end()) {
+      const int16_t choice = askAboutExistingFile();
+      if (choice == kGoBack) continue;  // the name stays in the field to be changed
+      if (choice == kAddAtEnd) how = console::SaveMode::Append;
+    }
+    std::string why;
+    if (!console::saveUserFile(path, memoBytes(memo), how, why)) {
       showBottomMessage("Not saved: " + why + ".");
       return SaveResult::Failed;
     }
-    vpc::hideCursor();
-    console::badFileNameBox(0);
-    if (console::readKey() == console::kKeyF10) return SaveResult::Abandoned;
+    // A file the memo was added to holds more than the memo: a later save asks again.
+    if (how == console::SaveMode::Replace)
+      if (const std::optional<FileId> made = regularFileId(path)) memo.madeFiles.push_back(*made);
+    return SaveResult::Saved;
   }
 }
 
 // ---- Printing ---------------------------------------------------------------------------
 
-void printMemo(const Memo& memo) {
+// True when every line went to the printer.
+bool printMemo(const Memo& memo) {
   vpc::hideCursor();
   console::mouseHide();
   showBuiltInScreen(console::preparingPrintScreen);
   if (!waitUntilPrinterReady()) {
     console::mouseShow();
-    return;
+    return false;
   }
   showBuiltInScreen(console::printingScreen);
   // The setting is two characters of text; whatever the file holds, 0-99 blanks.
@@ -155,6 +210,7 @@ void printMemo(const Memo& memo) {
   }
   endPrintout(complete);
   console::mouseShow();
+  return complete;
 }
 
 // ---- The options box --------------------------------------------------------------------
@@ -171,6 +227,14 @@ int16_t chooseOption() {
   return choice;
 }
 
+// Text typed since the memo was last saved or printed whole would be lost by leaving:
+// ask first. Going back is the first choice.
+bool mayLeave(const Memo& memo) {
+  if (memo.st.textChanged == 0) return true;
+  static const std::array<std::string, 2> kChoices{" Go back ", " Drop it "};
+  return askInBox(console::memoUnsavedBox, kChoices.data(), 2, 1, 11, 1) == 2;
+}
+
 enum Option : int16_t { kSave = 1, kPrint = 2, kBoth = 3, kExit = 4 };
 
 void exitOptions(Memo& memo) {
@@ -181,25 +245,26 @@ void exitOptions(Memo& memo) {
   for (;;) {
     const int16_t choice = chooseOption();
     if (choice == kExit) {
+      if (!mayLeave(memo)) continue;
       memoRequested = 0;
       memo.ended = true;
       return;
     }
+    bool kept = false;
     if (choice == kSave || choice == kBoth) {
       const SaveResult saved = saveDialogue(memo);
-      if (saved == SaveResult::Abandoned) {
-        memoRequested = 0;
-        memo.ended = true;
-        return;
-      }
       if (saved == SaveResult::Failed) continue;  // the reason stays on row 25
+      // F10 at the invalid name gives up saving, not the memo: back to the editor.
+      if (saved == SaveResult::Abandoned) break;
+      kept = true;
     }
-    if (choice == kPrint || choice == kBoth) printMemo(memo);
-    memoRequested = 0;
-    screen.restore();
-    vpc::setCursorShape(shapeStart, shapeEnd);
-    return;
+    if (choice == kPrint || choice == kBoth) kept = printMemo(memo) || kept;
+    if (kept) memo.st.textChanged = 0;
+    break;
   }
+  memoRequested = 0;
+  screen.restore();
+  vpc::setCursorShape(shapeStart, shapeEnd);
 }
 
 // ---- The margin dialogue ---------------------------------------------------------------

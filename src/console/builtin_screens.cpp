@@ -9,7 +9,8 @@ namespace screen_data {
 extern const BuiltInImage memoExitBox, savePathBox, badFileNameBox, callKeyBar,
     marginKeysBar, marginPromptBar, editorFrame, blankScreen, printerNotReadyScreen,
     recordViewScreen, mainMenuScreen, noDirectoryScreen, preparingPrintScreen,
-    printingLogScreen, selectionScreen, titleScreen, deletionScreen, printingScreen;
+    printingLogScreen, selectionScreen, titleScreen, deletionScreen, printingScreen,
+    memoReplaceBox, memoUnsavedBox;
 }  // namespace screen_data
 
 namespace {
@@ -23,7 +24,8 @@ const BuiltInImage* const kImages[kBuiltInScreenCount] = {
     &screen_data::mainMenuScreen,   &screen_data::noDirectoryScreen,
     &screen_data::preparingPrintScreen, &screen_data::printingLogScreen,
     &screen_data::selectionScreen,  &screen_data::titleScreen,
-    &screen_data::deletionScreen,   &screen_data::printingScreen};
+    &screen_data::deletionScreen,   &screen_data::printingScreen,
+    &screen_data::memoReplaceBox,   &screen_data::memoUnsavedBox};
 
 void unpack(const BuiltInImage& image, int16_t& transitionCode, uint16_t* target) {
   transitionCode = unpackImage(image.bytes, target);
@@ -57,6 +59,8 @@ void blankScreen(int16_t map) { showImageFrom(screen_data::blankScreen.bytes, ma
 void printerNotReadyScreen(int16_t map) {
   showImageFrom(screen_data::printerNotReadyScreen.bytes, map);
 }
+void memoReplaceBox(int16_t map) { showImageFrom(screen_data::memoReplaceBox.bytes, map); }
+void memoUnsavedBox(int16_t map) { showImageFrom(screen_data::memoUnsavedBox.bytes, map); }
 
 void recordViewScreen(int16_t& code, uint16_t* target) {
   unpack(screen_data::recordViewScreen, code, target);

@@ -21,6 +21,8 @@ void marginPromptBar(int16_t attributeMap);
 void editorFrame(int16_t attributeMap);
 void blankScreen(int16_t attributeMap);
 void printerNotReadyScreen(int16_t attributeMap);
+void memoReplaceBox(int16_t attributeMap);
+void memoUnsavedBox(int16_t attributeMap);
 
 // ---- Unpacked into a cell area -------------------------------------------------------
 void recordViewScreen(int16_t& transitionCode, uint16_t* target);
@@ -55,8 +57,9 @@ struct BuiltInImage {
   bool unpack;
   KeyBar keys;           // the key places its source names
 };
-constexpr int kBuiltInScreenCount = 18;
-// In a fixed order: the nine drawn in place first, then the nine unpacked.
+constexpr int kBuiltInScreenCount = 20;
+// In a fixed order: nine drawn in place, the nine unpacked, then the two memo questions
+// (drawn in place).
 const BuiltInImage& builtInImage(int index);  // 0 .. kBuiltInScreenCount-1
 
 }  // namespace console

@@ -2,6 +2,8 @@
 // refused, failures), printing with the print margin, the margin dialogue, the editor's
 // refusals on row 25 and the key bar under the mouse.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -29,6 +31,20 @@ void saveAs(const std::string& name) {
   headless::key(console::kKeyEnter);
 }
 void leave() { escapeAndChoose(4); }
+// Exit on text not saved: the question, answered "Drop it".
+void leaveDropping() {
+  leave();
+  headless::call([] { EXPECT_TRUE(rowHas(11, "Not saved.")); });
+  headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);
+}
+// The question about a file that is there, which starts on "Go back" (3): 1 Replace,
+// 2 Add at end.
+void answerExisting(int choice) {
+  headless::call([] { EXPECT_TRUE(rowHas(11, "File exists.")); });
+  for (int i = choice; i < 3; ++i) headless::extended(console::kScanUp);
+  headless::key(console::kKeyEnter);
+}
 
 class Memo : public AppTest {
  protected:
@@ -94,6 +110,7 @@ TEST_F(Memo, AnEmptyMemoSavesAnEmptyFileAndReplacesTheOld) {
   std::ofstream("EMPTY.TXT") << "old contents";
   ::chmod("EMPTY.TXT", 0640);
   saveAs("EMPTY.TXT");
+  answerExisting(1);
   leave();
   run();
   EXPECT_EQ(fileText("EMPTY.TXT"), "");
@@ -127,9 +144,11 @@ TEST_F(Memo, LinksAreFollowedAndTheProgramsOwnFilesRefused) {
   std::filesystem::create_symlink("REAL.TXT", "LINK.TXT");
   typeText("note");
   saveAs("LINK.TXT");
+  answerExisting(1);
   saveAs("LOG.TXT");
   headless::call([] { EXPECT_TRUE(rowHas(12, "DOS filename.  Press any key")); });
-  headless::extended(console::kScanF10);  // abandons the memo
+  headless::extended(console::kScanF10);  // gives up this save
+  leave();
   run();
   EXPECT_EQ(fileText(corvalin::kCallLogFile), "the log");
   EXPECT_TRUE(std::filesystem::is_symlink("LINK.TXT")) << "the link stays a link";
@@ -138,7 +157,7 @@ TEST_F(Memo, LinksAreFollowedAndTheProgramsOwnFilesRefused) {
 
 TEST_F(Memo, AnInvalidNameCanBeRetried) {
   typeText("x");
-  saveAs("A.B.C");
+  saveAs("   ");  // nothing but blanks: no name
   headless::key('y');  // any key but F10: the prompt again
   typeText("OK.TXT");
   headless::key(console::kKeyEnter);
@@ -196,7 +215,7 @@ TEST_F(Memo, RefusedLineStopsThePrintingWithAMessage) {
   headless::call([] { EXPECT_TRUE(rowHas(25, "Printing stopped: the printer did not take the text. Press a key.")); });
   headless::key('x');
   headless::call([] { EXPECT_TRUE(rowHas(2, "Corvalin Editor")); });
-  leave();
+  leaveDropping();  // half a printout keeps nothing
   run();
   EXPECT_EQ(headless::printed(1), " \b     on");
 }
@@ -264,6 +283,215 @@ TEST_F(Memo, PressOnTheMaximisedEditorsBottomFrameIsTheEditorsOnly) {
   headless::call([] { EXPECT_FALSE(rowHas(12, "Memo Exit")); });
   leave();
   run();
+}
+
+// ---- A file that is there already ------------------------------------------------------
+
+struct ExistingCase {
+  const char* what;
+  int choice;  // 1 Replace, 2 Add at end
+  std::string after;
+};
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.what; }
+
+class MemoOverAFile : public Memo, public ::testing::WithParamInterface<ExistingCase> {};
+
+// Asked once per file: a file this memo made whole is replaced again without a question;
+// one it was added to holds more than the memo, and is asked about again.
+TEST_P(MemoOverAFile, AsksFirstThenReplacesOrAddsAtTheEnd) {
+  std::ofstream("NOTES.TXT") << "Earlier call.\r\n";
+  typeText("one");
+  saveAs("NOTES.TXT");
+  answerExisting(GetParam().choice);
+  headless::key(console::kKeyEnter);
+  typeText("two");
+  saveAs("NOTES.TXT");
+  if (GetParam().choice == 2) answerExisting(2);
+  headless::call([] { EXPECT_TRUE(rowHas(2, "Corvalin Editor")); });
+  leave();
+  run();
+  EXPECT_EQ(fileText("NOTES.TXT"), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoOverAFile,
+    ::testing::Values(ExistingCase{"Replace", 1, "one\r\ntwo\r\n"},
+                      ExistingCase{"AddAtEnd", 2, "Earlier call.\r\none\r\none\r\ntwo\r\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Memo, GoBackReturnsToTheNameAndLeavesTheFileAlone) {
+  std::ofstream("NOTES.TXT") << "Earlier call.\r\n";
+  typeText("new");
+  saveAs("NOTES.TXT");
+  answerExisting(3);
+  headless::call([] {
+    EXPECT_TRUE(rowHas(10, "Enter PATH/FILENAME to save to:"));
+    EXPECT_EQ(headless::textAt(12, 20, 9), "NOTES.TXT") << "the name stays to be changed";
+  });
+  for (int i = 0; i < 5; ++i) headless::extended(console::kScanDel);
+  typeText("OTHER");
+  headless::key(console::kKeyEnter);
+  leave();
+  run();
+  EXPECT_EQ(fileText("NOTES.TXT"), "Earlier call.\r\n");
+  EXPECT_EQ(fileText("OTHER.TXT"), "new\r\n");
+}
+
+// ---- Leaving, and F10 at a refused name -------------------------------------------------
+
+TEST_F(Memo, LeavingUnsavedTextAsksAndGoBackKeepsIt) {
+  typeText("unsaved words");
+  leave();
+  headless::call([] {
+    EXPECT_TRUE(rowHas(11, "Not saved.  Go back"));
+    EXPECT_TRUE(rowHas(12, "Leave it?   Drop it"));
+  });
+  headless::key(console::kKeyEnter);  // Go back: the options once more
+  headless::call([] { EXPECT_TRUE(rowHas(12, "Memo Exit")); });
+  headless::key(console::kKeyEnter);  // Save
+  typeText("KEPT.TXT");
+  headless::key(console::kKeyEnter);
+  typeText(" more");  // changed again after the save
+  leave();
+  headless::extended(console::kScanDown);
+  headless::key(console::kKeyEnter);  // Drop it
+  run();
+  EXPECT_EQ(fileText("KEPT.TXT"), "unsaved words\r\n");
+}
+
+TEST_F(Memo, F10AtARefusedNameGoesBackToTheEditorWithTheText) {
+  typeText("kept");
+  saveAs(corvalin::kDirectoryFile);
+  headless::call([] { EXPECT_TRUE(rowHas(13, "to try again or F10 to abort.")); });
+  headless::extended(console::kScanF10);
+  headless::call([] {
+    EXPECT_TRUE(rowHas(2, "Corvalin Editor"));
+    EXPECT_EQ(headless::textAt(5, 2, 4), "kept");
+  });
+  escapeAndChoose(3);  // Both: F10 gives up the printing too
+  typeText("   ");
+  headless::key(console::kKeyEnter);
+  headless::extended(console::kScanF10);
+  saveAs("LATER.TXT");
+  leave();
+  run();
+  EXPECT_EQ(fileText("LATER.TXT"), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists(corvalin::kDirectoryFile));
+}
+
+// ---- Names ---------------------------------------------------------------------------------
+
+struct OwnFileCase {
+  std::string name;
+  bool present;
+};
+void PrintTo(const OwnFileCase& c, std::ostream* os) {
+  *os << c.name << (c.present ? " present" : " absent");
+}
+
+class MemoOverOwnFile : public Memo, public ::testing::WithParamInterface<OwnFileCase> {};
+
+// The file the name reaches, however it is spelt, and whether or not it is there yet.
+TEST_P(MemoOverOwnFile, IsRefusedAndLeftAsItWas) {
+  const std::string& name = GetParam().name;
+  std::filesystem::create_directory("notes");
+  const std::string file = std::filesystem::path(name).lexically_normal().string();
+  if (GetParam().present) std::ofstream(file) << "the program's";
+  typeText("memo");
+  saveAs(name);
+  headless::call([] { EXPECT_TRUE(rowHas(12, "DOS filename.  Press any key")); });
+  headless::extended(console::kScanF10);
+  leaveDropping();
+  run();
+  if (GetParam().present)
+    EXPECT_EQ(fileText(file), "the program's");
+  else
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+std::vector<OwnFileCase> ownFileCases() {
+  std::vector<OwnFileCase> cases;
+  std::vector<std::string> names(corvalin::kOwnFiles.begin(), corvalin::kOwnFiles.end());
+  names.insert(names.end(), {"./corv.lck", "notes/../corv.log", ".corvalin-memo-1",
+                             "notes/.corvalin-A1b2C3"});
+  for (const std::string& name : names)
+    for (bool present : {false, true}) cases.push_back({name, present});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, MemoOverOwnFile, ::testing::ValuesIn(ownFileCases()));
+
+TEST_F(Memo, AnExistingOwnFileIsRefusedThroughALink) {
+  std::ofstream(corvalin::kFolderLockFile) << "4242\n";
+  std::filesystem::create_directory("notes");
+  std::filesystem::create_symlink("../corv.lck", "notes/lock.txt");
+  std::filesystem::create_symlink("../corv.cfg", "notes/dangling.txt");  // no corv.cfg yet
+  typeText("memo");
+  for (const char* name : {"notes/lock.txt", "notes/dangling.txt"}) {
+    saveAs(name);
+    headless::call([] { EXPECT_TRUE(rowHas(12, "DOS filename.  Press any key")); });
+    headless::extended(console::kScanF10);
+  }
+  leaveDropping();
+  run();
+  EXPECT_EQ(fileText(corvalin::kFolderLockFile), "4242\n");
+  EXPECT_FALSE(std::filesystem::exists(corvalin::kConfigFile));
+}
+
+struct NameCase {
+  std::string typed;  // code page 437, as the field holds it
+  std::string file;   // UTF-8, as the file system names it
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.file; }
+
+class MemoName : public Memo, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(MemoName, AnyNameTheFileSystemTakesIsAccepted) {
+  std::filesystem::create_directory("notes");
+  typeText("memo");
+  saveAs(GetParam().typed);
+  leave();
+  run();
+  EXPECT_EQ(fileText(GetParam().file), "memo\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoName,
+    ::testing::Values(NameCase{"mueller note.txt", "mueller note.txt"}, NameCase{"A.B.C", "A.B.C"},
+                      NameCase{"  trimmed  ", "trimmed"}, NameCase{".hidden", ".hidden"},
+                      NameCase{"M\x81ller; 1+1=2 [a].txt", "M\xc3\xbcller; 1+1=2 [a].txt"},
+                      NameCase{"notes/x y", "notes/x y"}, NameCase{"CORV.DIR", "CORV.DIR"}));
+
+// ---- What is written ----------------------------------------------------------------------
+
+TEST_F(Memo, TheSavedFileIsUtf8LikeAPrintout) {
+  typeText("Gr\x81\xe1" "e \x9c" "5 \xab");  // Grüße £5 ½
+  saveAs("UTF8.TXT");
+  leave();
+  run();
+  EXPECT_EQ(fileText("UTF8.TXT"), "Gr\xc3\xbc\xc3\x9f" "e \xc2\xa3" "5 \xc2\xbd\r\n");
+}
+
+// A save killed between its scratch file and the rename left the memo's copy in the
+// memo's folder; the next save there removes it, and leaves another copy's that runs.
+TEST_F(Memo, ASaveRemovesTheScratchFileOfAKilledOne) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  std::filesystem::create_directory("notes");
+  const std::string leftover = "notes/.corvalin-memo-" + std::to_string(dead);
+  const std::string running = "notes/.corvalin-memo-" + std::to_string(::getppid());
+  std::ofstream(leftover) << "private words";
+  std::ofstream(running) << "being saved";
+  typeText("memo");
+  saveAs("notes/M.TXT");
+  leave();
+  run();
+  EXPECT_EQ(fileText("notes/M.TXT"), "memo\r\n");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("notes"), {}), 2);
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ const std::vector<Screen>& screens() {
       unpacked("selectionScreen", 4, selectionScreen),
       unpacked("titleScreen", 2, titleScreen),
       unpacked("deletionScreen", 4, deletionScreen),
-      unpacked("printingScreen", 4, printingScreen)};
+      unpacked("printingScreen", 4, printingScreen),
+      shown("memoReplaceBox", 10, 24, 14, 55, memoReplaceBox),
+      shown("memoUnsavedBox", 10, 27, 13, 52, memoUnsavedBox)};
   return all;
 }
 
