@@ -10,6 +10,7 @@
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "console/keys.h"
+#include "platform/terminal_printers.h"
 
 namespace apptest {
 namespace {
@@ -191,6 +192,33 @@ TEST_P(MemoPrint, LinesGoToTheFirstPrinterAfterTheMargin) {
 INSTANTIATE_TEST_SUITE_P(Memo, MemoPrint,
                          ::testing::Values(PrintCase{" 5", "     "}, PrintCase{"-5", ""},
                                            PrintCase{"ab", ""}));
+
+// A printer that is a file is opened for each printout: one rotated away between two
+// printouts is made afresh, and one that cannot be opened says why.
+TEST_F(Memo, AFilePrinterIsOpenedForEachPrintout) {
+  std::filesystem::create_directory("spool");
+  vpc::setPrinter(0, vpc::makePrinter(path("spool/lpt1.txt")));
+  typeText("one");
+  escapeAndChoose(2);
+  headless::call([&] { std::filesystem::rename(path("spool/lpt1.txt"), path("spool/lpt1.txt.1")); });
+  escapeAndChoose(2);
+  std::string first, second;
+  headless::call([&] {
+    first = fileText(path("spool/lpt1.txt.1"));
+    second = fileText(path("spool/lpt1.txt"));
+    std::filesystem::remove_all(path("spool"));
+  });
+  escapeAndChoose(2);
+  headless::call([] {
+    EXPECT_TRUE(rowHas(9, "Printer Is Not Ready"));
+    EXPECT_TRUE(rowHas(25, "spool/lpt1.txt: No such file or directory"));
+  });
+  headless::key(console::kKeyEscape);
+  leave();
+  run();
+  EXPECT_EQ(first, "     one\r\n");
+  EXPECT_EQ(second, "     one\r\n");
+}
 
 TEST_F(Memo, PrinterNotReadyGivesUpOnEscape) {
   typeText("x");
