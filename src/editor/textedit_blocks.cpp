@@ -255,7 +255,11 @@ void pasteRunningText() {
   TextEditState& s = st();
   const std::string cursorText = line(s.cursorLine);
   const std::string tail = restFrom(cursorText, s.cursorColumn);
-  setLine(s.cursorLine, firstChars(cursorText, s.cursorColumn - 1));
+  // Past the end of a shorter line the text goes where the cursor is, as typing there
+  // does, not against the line's last word.
+  std::string head = firstChars(cursorText, s.cursorColumn - 1);
+  head.resize(size_t(s.cursorColumn - 1), ' ');
+  setLine(s.cursorLine, std::move(head));
   int16_t t = s.cursorLine;
   std::vector<std::string> pieces = middleLines();
   pieces.insert(pieces.begin(), ed.paste.firstPart);
