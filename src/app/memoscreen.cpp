@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/keybar.h"
+#include "app/memofile.h"
+#include "app/memoheading.h"
 #include "app/printing.h"
 #include "contacts/records.h"
 #include "app/screens.h"
@@ -52,6 +54,7 @@ struct FileId {
 struct Memo {
   textedit::TextLines text = textedit::TextLines(kMemoLines + 1);
   std::vector<FileId> madeFiles;
+  MemoHeading heading;
   textedit::TextEditState st;
   std::string pendingKey;
   int16_t phase = 1;
@@ -73,20 +76,6 @@ std::string trimmed(std::string text) {
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// Lines 2-6: the date ending in column 51 and the address, each filled with blanks to
-// the margin so that the word wrap keeps them apart.
-void prepareHeading(Memo& memo, int16_t margin) {
-  const std::array<std::string, 5> heading{
-      std::string(39, ' ') + longDateText(), trimmed(memoHeader.name),
-      trimmed(memoHeader.company), trimmed(memoHeader.address),
-      trimmed(memoHeader.cityStateZip)};
-  for (size_t i = 0; i < heading.size(); ++i) {
-    std::string line = heading[i];
-    if (line.size() < size_t(std::max<int16_t>(margin, 0))) line.resize(size_t(margin), ' ');
-    memo.text[i + 2] = line;
-  }
-}
-
 int16_t lastNonEmptyLine(const Memo& memo) {
   for (int n = kMemoLines; n >= 1; --n)
     if (!memo.text[size_t(n)].empty()) return int16_t(n);
@@ -101,12 +90,8 @@ std::optional<FileId> regularFileId(const std::string& path) {
   return FileId{st.st_dev, st.st_ino};
 }
 
-// The lines in UTF-8, as printouts of the same text are, so other programs read them.
 std::string memoBytes(const Memo& memo) {
-  std::string bytes;
-  for (int n = 1, last = lastNonEmptyLine(memo); n <= last; ++n)
-    bytes += vpc::cp437TextToUtf8(memo.text[size_t(n)]) + "\r\n";
-  return bytes;
+  return memoFileBytes({memo.text.begin() + 1, memo.text.begin() + 1 + lastNonEmptyLine(memo)});
 }
 
 // Any name the file system takes, but for an empty one, a folder's and the program's own
@@ -286,7 +271,9 @@ bool readMargin(int16_t row, int16_t col, int16_t width, int16_t& margin) {
   }
 }
 
+// The text re-flowed for a new margin, the heading laid out for it first.
 void reformat(Memo& memo) {
+  refitHeading(memo.heading, memo.text, memo.st.rightMargin);
   memo.phase = 2;
   textedit::editText(memo.text, memo.pendingKey, memo.phase, memo.st);
 }
@@ -300,7 +287,7 @@ void marginDialogue(Memo& memo) {
     vpc::setCursor(0, kMessageRow - 1, 0);
     console::printAt(std::string(80, ' '), kMessageRow, 1, 255);
     console::printAt("Enter new right margin: ", kMessageRow, 1, 255);
-    if (readMargin(kMessageRow, 24, kMarginWidth, memo.st.rightMargin)) memo.phase = 2;
+    if (readMargin(kMessageRow, 24, kMarginWidth, memo.st.rightMargin)) reformat(memo);
   } else {
     for (int16_t key = 0; key != console::kKeyEnter;) {
       console::marginKeysBar(0);
@@ -308,7 +295,7 @@ void marginDialogue(Memo& memo) {
       if (key == console::kKeyEscape) {
         console::marginPromptBar(0);
         vpc::setCursor(0, kKeyBarRow - 1, 30);
-        if (readMargin(kKeyBarRow, 31, kMarginWidth, memo.st.rightMargin)) memo.phase = 2;
+        if (readMargin(kKeyBarRow, 31, kMarginWidth, memo.st.rightMargin)) reformat(memo);
         break;
       }
       if (key == console::kKeyLeft || key == console::kKeyRight) {
@@ -321,11 +308,44 @@ void marginDialogue(Memo& memo) {
   vpc::setCursorShape(shapeStart, shapeEnd);
 }
 
+// ---- Reading a file in (Ctrl-K R) -------------------------------------------------------
+
+// Row 25 asks for the name; what was read, or why nothing was, stays there until the
+// next key. Escape gives up.
+void readFileIn(Memo& memo) {
+  memo.pendingKey.clear();
+  const console::SavedBlock bottomRow(kMessageRow, 1, kMessageRow, 80);
+  uint8_t shapeStart = 0, shapeEnd = 0;
+  vpc::getCursorShape(shapeStart, shapeEnd);
+  vpc::setCursorShape(7, cursorBottom());
+  const std::string prompt = " File to read in at the cursor: ";
+  console::printAt(prompt + std::string(80 - prompt.size(), ' '), kMessageRow, 1, 0x70);
+  std::string field(kNameWidth, ' ');
+  int16_t length = 0, mode = 0;
+  console::editLine(field, length, mode, 0, 0, 0x70, 0x0F, kMessageRow, int16_t(prompt.size() + 1));
+  vpc::setCursorShape(shapeStart, shapeEnd);
+  const std::string name = trimmed(field);
+  bottomRow.restore();
+  if (mode == console::kKeyEscape || name.empty()) return;
+  std::vector<std::string> lines;
+  std::string why;
+  if (!readMemoFile(vpc::cp437TextToUtf8(name), kMemoLines, memo.st.tabWidth, lines, why)) {
+    showBottomMessage("Not read: " + why + ".");
+  } else if (!textedit::insertText(memo.text, memo.st, lines)) {
+    showBottomMessage("Not read: " + name + " does not fit in the memo's " +
+                      std::to_string(kMemoLines) + " lines.");
+  } else {
+    showBottomMessage("Read " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                      " of " + name + ".");
+  }
+  memo.noticeShown = true;
+}
+
 // ---- Opening and the editing loop ----------------------------------------------------
 
 void openMemo(Memo& memo) {
   const int16_t margin = configNumber(fieldText(config.rightMargin));
-  if (config.memoHeading[0] == 'Y') prepareHeading(memo, margin);
+  if (config.memoHeading[0] == 'Y') memo.heading = placeHeading(memo.text, margin);
   console::editorFrame(0);
   const int16_t type = console::detectDisplay();
   const bool blue = type == 3 || type == 5 || type == 7 || type == 9 || type == 10;
@@ -381,6 +401,7 @@ void memoScreen() {
     textedit::editText(memo.text, memo.pendingKey, memo.phase, memo.st);
     showRefusal(memo);
     if (memo.pendingKey == kF2) marginDialogue(memo);
+    if (memo.pendingKey == textedit::keyReadFile) readFileIn(memo);
     if (overEditor(memo, mouse)) {
       // The maximised window's bottom frame lies on the key bar: the press is the editor's.
     } else if (mouse.leftAt(kKeyBarRow, 4, 11)) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/screens.h"
 #include "app_fixture.h"
@@ -106,6 +107,66 @@ TEST_F(Memo, HeadingHoldsTheDateToColumn51AndTheAddress) {
                                       "\r\n" + padded("12 St James Sq") + "\r\n" +
                                       padded("London, UK  12345") + "\r\n");
 }
+
+// The heading's lines stay apart at any margin, on the screen and in the file: each is
+// laid out to the margin's width, the date moved left to end at a narrower margin.
+struct HeadingCase {
+  const char* what;
+  const char* margin;          // the setting
+  std::vector<std::string> typed;  // the margin dialogue's keys: "<" Left, ">" Right, "=" Escape
+  int width;
+  std::vector<std::string> lines;  // from line 2, unpadded
+};
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.what; }
+
+const std::vector<std::string> kWholeHeading = {
+    std::string(28, ' ') + "Mar 07, 1991", "Ada Lovelace", "Engines Ltd", "12 St James Sq",
+    "London, UK  12345"};
+
+class MemoHeadingAt : public Memo, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(MemoHeadingAt, KeepsItsLinesApart) {
+  const HeadingCase& c = GetParam();
+  setField(config.memoHeading, "Y");
+  setField(config.rightMargin, c.margin);
+  if (!c.typed.empty()) headless::extended(console::kScanF2);
+  for (const std::string& k : c.typed) {
+    if (k == "<" || k == ">") headless::extended(k == "<" ? console::kScanLeft : console::kScanRight);
+    else if (k == "=") headless::key(console::kKeyEscape);
+    else typeText(k);
+  }
+  if (!c.typed.empty()) headless::key(console::kKeyEnter);
+  headless::call([&] {
+    for (size_t i = 0; i < c.lines.size() && i < 16; ++i)
+      EXPECT_EQ(headless::textAt(int(i) + 6, 2, int(c.lines[i].size())), c.lines[i]) << i;
+  });
+  typeText("Called.");
+  saveAs("HEAD.TXT");
+  leave();
+  run();
+  std::string want = "\r\n";
+  for (const std::string& l : c.lines) want += l + std::string(size_t(c.width) - l.size(), ' ') + "\r\n";
+  EXPECT_EQ(fileText("HEAD.TXT"), "Called.\r\n" + want.substr(2));
+}
+
+std::vector<std::string> withDateAt(int indent) {
+  std::vector<std::string> lines = kWholeHeading;
+  lines[0] = std::string(size_t(indent), ' ') + "Mar 07, 1991";
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoHeadingAt,
+    ::testing::Values(
+        HeadingCase{"Margin40", "40", {}, 40, withDateAt(28)},
+        HeadingCase{"Margin10", "10", {}, 10,
+                    {"Mar 07,", "1991", "Ada", "Lovelace", "Engines", "Ltd", "12 St", "James Sq",
+                     "London, UK", "12345"}},
+        HeadingCase{"Margin60TypedDownTo40", "60", {"=", "40"}, 40, withDateAt(28)},
+        HeadingCase{"Margin60TypedUpTo70", "60", {"=", "70"}, 70, withDateAt(39)},
+        HeadingCase{"Margin51ArrowsDownTo49", "51", {"<", "<"}, 49, withDateAt(37)},
+        HeadingCase{"Margin45ArrowUpTo46", "45", {">"}, 46, withDateAt(34)}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Memo, AnEmptyMemoSavesAnEmptyFileAndReplacesTheOld) {
   std::ofstream("EMPTY.TXT") << "old contents";
@@ -521,6 +582,93 @@ TEST_F(Memo, ASaveRemovesTheScratchFileOfAKilledOne) {
   EXPECT_TRUE(std::filesystem::exists(running));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("notes"), {}), 2);
 }
+
+// ---- Reading a file in ---------------------------------------------------------------------
+
+void readIn(const std::string& name) {
+  headless::key(0x0b);  // Ctrl-K
+  headless::key('r');
+  headless::call([] { EXPECT_TRUE(rowHas(25, "File to read in at the cursor:")); });
+  typeText(name);
+  headless::key(console::kKeyEnter);
+}
+
+// Ctrl-K R puts a file in at the cursor: UTF-8, or the PC's characters where the bytes are
+// not UTF-8 (as in a memo of the old program), tabs to the next stop of 4.
+TEST_F(Memo, CtrlKRReadsAFileInAtTheCursor) {
+  std::ofstream("utf8 note.txt") << "Gr\xc3\xbc\xc3\x9f" "e\r\n\tzweite Zeile \xe2\x82\xac\n";
+  std::ofstream("OLD.TXT") << "M\x81ller\r\n";
+  headless::extended(console::kScanIns);
+  typeText("abcd");
+  headless::extended(console::kScanLeft);
+  headless::extended(console::kScanLeft);
+  readIn("utf8 note.txt");
+  headless::call([] {
+    EXPECT_TRUE(rowHas(25, "Read 2 lines of utf8 note.txt."));
+    EXPECT_EQ(headless::textAt(5, 2, 8), "abGr\x81\xe1" "e ");
+  });
+  headless::key('!');
+  headless::call([] { EXPECT_FALSE(rowHas(25, "Read 2 lines")) << "until the next key"; });
+  headless::extended(console::kScanDown);
+  headless::extended(console::kScanDown);
+  headless::extended(console::kScanHome);
+  readIn("OLD.TXT");
+  saveAs("BOTH.TXT");
+  leave();
+  run();
+  EXPECT_EQ(fileText("BOTH.TXT"),
+            "ab!Gr\xc3\xbc\xc3\x9f" "e\r\n    zweite Zeile EURcd\r\nM\xc3\xbcller\r\n");
+}
+
+struct RefusedRead {
+  const char* what;
+  std::function<void()> make;
+  int typedLines;  // lines of the memo typed before
+  std::string message;
+};
+void PrintTo(const RefusedRead& c, std::ostream* os) { *os << c.what; }
+
+class MemoReadRefused : public Memo, public ::testing::WithParamInterface<RefusedRead> {};
+
+// Refused whole, with the reason on row 25: the memo is as it was.
+TEST_P(MemoReadRefused, ChangesNothing) {
+  GetParam().make();
+  headless::extended(console::kScanIns);
+  for (int i = 0; i < GetParam().typedLines; ++i) {
+    headless::key('a');
+    headless::key(console::kKeyEnter);
+  }
+  headless::extended(console::kScanUp);
+  readIn("IN.TXT");
+  const std::string message = GetParam().message;
+  headless::call([message] { EXPECT_TRUE(rowHas(25, message)) << headless::rowText(25); });
+  saveAs("M.TXT");
+  leave();
+  run();
+  std::string want;
+  for (int i = 0; i < GetParam().typedLines; ++i) want += "a\r\n";
+  EXPECT_EQ(fileText("M.TXT"), want);
+}
+
+std::string numberedLines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoReadRefused,
+    ::testing::Values(
+        RefusedRead{"MoreThan200Lines", [] { std::ofstream("IN.TXT") << numberedLines(201); }, 1,
+                    "Not read: it holds more than a memo's 200 lines."},
+        RefusedRead{"NotWithTheMemosLines", [] { std::ofstream("IN.TXT") << numberedLines(150); }, 60,
+                    "Not read: IN.TXT does not fit in the memo's 200 lines."},
+        RefusedRead{"Missing", [] {}, 1, "Not read: there is no such file."},
+        RefusedRead{"AFolder", [] { std::filesystem::create_directory("IN.TXT"); }, 1,
+                    "Not read: that is a folder."},
+        RefusedRead{"AFifo", [] { ::mkfifo("IN.TXT", 0600); }, 1,
+                    "Not read: it is not a regular file."}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace apptest
