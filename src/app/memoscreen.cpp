@@ -110,10 +110,12 @@ uint8_t cursorBottom() {
   return type == 3 || type == 5 || type == 10 ? 7 : 12;
 }
 
-// A choice of a small box drawn in the style of the options box; Escape is `escape`.
-int16_t askInBox(void (*box)(int16_t), const std::string* items, int16_t count,
-                 int16_t choice, int16_t topRow, int16_t escape) {
+// A choice of a small box drawn in the style of the options box, alone over the editor
+// (`under`, the screen before the options); Escape is `escape`.
+int16_t askInBox(const console::SavedBlock& under, void (*box)(int16_t), const std::string* items,
+                 int16_t count, int16_t choice, int16_t topRow, int16_t escape) {
   vpc::hideCursor();
+  under.restore();
   box(0);
   for (int16_t code = 0;;) {
     int16_t firstShown = 1, top = topRow, left = 41;
@@ -127,12 +129,12 @@ enum ReplaceChoice : int16_t { kReplace = 1, kAddAtEnd = 2, kGoBack = 3 };
 
 // A file of that name is there already: replace it, add the memo at its end, or go back
 // to the name. Going back is the first choice shown, so a quick Enter loses nothing.
-int16_t askAboutExistingFile() {
+int16_t askAboutExistingFile(const console::SavedBlock& under) {
   static const std::array<std::string, 3> kChoices{" Replace    ", " Add at end ", " Go back    "};
-  return askInBox(console::memoReplaceBox, kChoices.data(), 3, kGoBack, 11, kGoBack);
+  return askInBox(under, console::memoReplaceBox, kChoices.data(), 3, kGoBack, 11, kGoBack);
 }
 
-SaveResult saveDialogue(Memo& memo) {
+SaveResult saveDialogue(Memo& memo, const console::SavedBlock& under) {
   std::string field(kNameWidth, ' ');
   for (;;) {
     // The same cursor height at every prompt, so the field starts in the same mode.
@@ -154,7 +156,7 @@ SaveResult saveDialogue(Memo& memo) {
     console::SaveMode how = console::SaveMode::Replace;
     if (existing && std::find(memo.madeFiles.begin(), memo.madeFiles.end(), *existing) ==
                         memo.madeFiles.end()) {
-      const int16_t choice = askAboutExistingFile();
+      const int16_t choice = askAboutExistingFile(under);
       if (choice == kGoBack) continue;  // the name stays in the field to be changed
       if (choice == kAddAtEnd) how = console::SaveMode::Append;
     }
@@ -214,10 +216,10 @@ int16_t chooseOption() {
 
 // Text typed since the memo was last saved or printed whole would be lost by leaving:
 // ask first. Going back is the first choice.
-bool mayLeave(const Memo& memo) {
+bool mayLeave(const Memo& memo, const console::SavedBlock& under) {
   if (memo.st.textChanged == 0) return true;
   static const std::array<std::string, 2> kChoices{" Go back ", " Drop it "};
-  return askInBox(console::memoUnsavedBox, kChoices.data(), 2, 1, 11, 1) == 2;
+  return askInBox(under, console::memoUnsavedBox, kChoices.data(), 2, 1, 11, 1) == 2;
 }
 
 enum Option : int16_t { kSave = 1, kPrint = 2, kBoth = 3, kExit = 4 };
@@ -230,14 +232,17 @@ void exitOptions(Memo& memo) {
   for (;;) {
     const int16_t choice = chooseOption();
     if (choice == kExit) {
-      if (!mayLeave(memo)) continue;
+      if (!mayLeave(memo, screen)) {
+        screen.restore();
+        continue;
+      }
       memoRequested = 0;
       memo.ended = true;
       return;
     }
     bool kept = false;
     if (choice == kSave || choice == kBoth) {
-      const SaveResult saved = saveDialogue(memo);
+      const SaveResult saved = saveDialogue(memo, screen);
       if (saved == SaveResult::Failed) continue;  // the reason stays on row 25
       // F10 at the invalid name gives up saving, not the memo: back to the editor.
       if (saved == SaveResult::Abandoned) break;
