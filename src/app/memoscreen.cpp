@@ -128,7 +128,7 @@ int16_t askInBox(const console::SavedBlock& under, void (*box)(int16_t), const s
 enum ReplaceChoice : int16_t { kReplace = 1, kAddAtEnd = 2, kGoBack = 3 };
 
 // A file of that name is there already: replace it, add the memo at its end, or go back
-// to the name. Going back is the first choice shown, so a quick Enter loses nothing.
+// to the name. The highlight starts on Go back, so a quick Enter loses nothing.
 int16_t askAboutExistingFile(const console::SavedBlock& under) {
   static const std::array<std::string, 3> kChoices{" Replace    ", " Add at end ", " Go back    "};
   return askInBox(under, console::memoReplaceBox, kChoices.data(), 3, kGoBack, 11, kGoBack);
@@ -215,7 +215,7 @@ int16_t chooseOption() {
 }
 
 // Text typed since the memo was last saved or printed whole would be lost by leaving:
-// ask first. Going back is the first choice.
+// ask first. Going back is the first choice, and the highlight starts there.
 bool mayLeave(const Memo& memo, const console::SavedBlock& under) {
   if (memo.st.textChanged == 0) return true;
   static const std::array<std::string, 2> kChoices{" Go back ", " Drop it "};
