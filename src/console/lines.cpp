@@ -65,7 +65,7 @@ std::string buildEditorHelp() {
       " will capture it into the Paste buffer.  If Delete is",
       " pressed, the block will be captured and then deleted.",
       " Use Shift-Ins to paste the block at a new location.",
-      "",
+      " Ctrl-K R reads a text file into a memo at the cursor.",
       "",
       " To mark a block with the mouse, simply position the",
       " mouse cursor at the beginning of the block and press",

@@ -1,6 +1,8 @@
 #include "console/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/vpc.h"
 #include "platform/vpc_disk.h"
@@ -25,18 +28,6 @@ bool fail(std::string& why) {
 
 bool writeAll(int fd, const std::string& bytes) {
   return vpc::diskWrite(fd, bytes.data(), bytes.size()) >= 0;
-}
-
-// The file a name stands for once its links are followed; dangling links included.
-std::string followLinks(const std::string& path) {
-  fs::path p = path;
-  std::error_code ec;
-  for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
-    const fs::path target = fs::read_symlink(p, ec);
-    if (ec) break;
-    p = target.is_absolute() ? target : p.parent_path() / target;
-  }
-  return p.string();
 }
 
 bool writeDirectly(const std::string& path, const FileFiller& fill, std::string& why) {
@@ -64,7 +55,7 @@ bool writable(const std::string& path) {
 // symbolic link to someone else's file) is refused rather than written through.
 int createScratch(const std::string& folder, const std::string& name, std::string& scratch) {
   if (name.empty()) {
-    scratch = folder + "/.corvalin-XXXXXX";
+    scratch = folder + "/" + kScratchPrefix + "XXXXXX";
     return ::mkstemp(scratch.data());
   }
   scratch = folder + "/" + name;
@@ -86,6 +77,48 @@ void syncFolder(const std::string& folder) {
   if (dir < 0) return;
   vpc::diskSync(dir);
   vpc::diskClose(dir);
+}
+
+// A user's save's scratch file: ".corvalin-memo-" and the process id.
+const std::string kUserScratch = std::string(kScratchPrefix) + "memo-";
+
+std::string userScratchName(pid_t pid) { return kUserScratch + std::to_string(pid); }
+
+// The scratch files of saves whose process has ended (or is this one, which saves one
+// file at a time): a process killed between its scratch file and the rename left them.
+void removeLeftoverScratch(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(kUserScratch)) continue;
+    const std::string digits(name.substr(kUserScratch.size()));
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    if (pid != ::getpid() && (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Copies the file at path to fd. A file that is not there yet, or no regular file (a
+// device, a FIFO: written to directly), has nothing to keep.
+bool copyInto(int fd, const std::string& path) {
+  const int from = vpc::diskOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (from < 0) return errno == ENOENT;
+  struct stat st {};
+  char buffer[65536];
+  ssize_t got = ::fstat(from, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  while (got > 0 && (got = vpc::diskRead(from, buffer, sizeof buffer)) > 0)
+    if (vpc::diskWrite(fd, buffer, size_t(got)) < 0) break;
+  const int err = errno;
+  vpc::diskClose(from);
+  errno = err;
+  return got == 0;
 }
 
 }  // namespace
@@ -150,6 +183,27 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string& w
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& why) {
   return replaceFile(path, [&bytes](int fd) { return writeAll(fd, bytes); }, why);
+}
+
+bool saveUserFile(const std::string& path, const std::string& bytes, SaveMode mode,
+                  std::string& why) {
+  const fs::path parent = fs::path(followLinks(path)).parent_path();
+  removeLeftoverScratch(parent.empty() ? "." : parent.string());
+  return replaceFile(
+      path,
+      [&](int fd) { return (mode == SaveMode::Replace || copyInto(fd, path)) && writeAll(fd, bytes); },
+      why, userScratchName(::getpid()));
+}
+
+std::string followLinks(const std::string& path) {
+  fs::path p = path;
+  std::error_code ec;
+  for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return p.string();
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

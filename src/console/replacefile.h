@@ -24,6 +24,21 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string& w
 // The same with the whole contents in memory.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& why);
 
+// How the program's scratch files begin, wherever they are made.
+inline constexpr const char* kScratchPrefix = ".corvalin-";
+
+// How a save meets the file already there: replacing it, or adding after what it holds.
+enum class SaveMode { Replace, Append };
+// replaceFile for a file in a folder of the user's (a memo's), which no start-up clean-up
+// reaches: the scratch file is named after this process, and one that a killed save left
+// there, its process ended, is removed first. Append keeps the old contents before
+// `bytes`, in the same one step.
+bool saveUserFile(const std::string& path, const std::string& bytes, SaveMode mode,
+                  std::string& why);
+
+// The file a name stands for once its links are followed; dangling links included.
+std::string followLinks(const std::string& path);
+
 // Whether the two names reach the same existing file (links followed).
 bool sameFile(const std::string& a, const std::string& b);
 

@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace corvalin {
+#include "contacts/records.h"  // kFolderLockFile: it holds the process id of the copy that runs
 
-// The lock file beside the data files; it holds the process id of the copy that runs.
-inline constexpr const char* kFolderLockFile = "corv.lck";
+namespace corvalin {
 
 // The data folder held for one writer while the owner lives (and so, for the program,
 // for the whole run): an exclusive lock on the folder itself, which needs no file that

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+#include "console/datafiles.h"
+#include "console/replacefile.h"
 
 namespace corvalin {
 
@@ -25,6 +29,21 @@ ConfigRecord blankConfig() {
   ConfigRecord c;
   std::memset(&c, ' ', sizeof c);
   return c;
+}
+
+bool isOwnFile(const std::string& path) {
+  const std::filesystem::path target = console::followLinks(path);
+  const std::string name = target.filename().string();
+  if (name.starts_with(console::kScratchPrefix)) return true;
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  const bool inDataFolder = console::sameFile(folder, ".");
+  for (const char* own : kOwnFiles) {
+    if (inDataFolder && name == own) return true;
+    // An existing one under another name (a hard link, another spelling of the folder),
+    // or a form file found beside the program or in the installed data folder.
+    if (console::sameFile(path, console::DataFile(own).name())) return true;
+  }
+  return false;
 }
 
 }  // namespace corvalin

@@ -2,6 +2,7 @@
 // byte as fixed-width, blank-padded text, and the names of the files that hold them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,12 +10,30 @@
 
 namespace corvalin {
 
-// ---- Files (all in the current directory) -------------------------------------------
+// ---- Files (all in the current directory, the data folder) ---------------------------
 
 inline constexpr const char* kDirectoryFile = "corv.dir";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
+inline constexpr const char* kFolderLockFile = "corv.lck";
+// The record and configuration forms: screen libraries and field tables, found by these
+// names exactly (console/datafiles.h).
+inline constexpr const char* kRecordLibraryFile = "corv.KSL";
+inline constexpr const char* kRecordFormFile = "corv.Frm";
+inline constexpr const char* kConfigLibraryFile = "configur.KSL";
+inline constexpr const char* kConfigFormFile = "configur.Frm";
+
+// Every file of the program's own. A name the user gives (a memo's) must reach none of
+// them, present or not: a memo over corv.lck would let a second copy run, over corv.log
+// it would become the call log, over a form file it would break the forms.
+inline constexpr std::array<const char*, 9> kOwnFiles = {
+    kDirectoryFile,     kConfigFile,     kCallLogFile,       kDeleteScratchFile, kFolderLockFile,
+    kRecordLibraryFile, kRecordFormFile, kConfigLibraryFile, kConfigFormFile};
+
+// Whether `path` (links followed) names one of kOwnFiles in the data folder, or an
+// existing one wherever the program finds it, or a scratch file of the program's.
+bool isOwnFile(const std::string& path);
 
 // ---- Records ------------------------------------------------------------------------
 

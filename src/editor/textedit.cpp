@@ -50,6 +50,7 @@ void openEditor() {
   s.tabWidth = std::clamp<int16_t>(s.tabWidth, 1, kMaxTabWidth);
   ed.insertMode = s.insertMode < 0 ? int16_t(-1) : int16_t(1);
   ed.lowestTyped = 32;
+  ed.ctrlK = false;
   ed.trimPending = false;
   ed.beepPending = false;
   buildRuler();
@@ -72,7 +73,9 @@ void openEditor() {
 void format(int16_t phase) {
   TextEditState& s = *ed.st;
   const int16_t N = lineCount();
+  // The caller may have changed lines between calls (the memo's heading for a new margin).
   s.lastLine = N < 1 ? int16_t(0) : console::lastNonEmpty(&(*ed.text)[size_t(N)], N);
+  measureText();
   ed.lineBreaks = s.rightMargin != 0;
   if (s.rightMargin != 0) {
     s.rightMargin = std::clamp<int16_t>(s.rightMargin, 10, 255);
@@ -118,9 +121,20 @@ void step(std::string& pendingKey) {
 // Steps 4 to 6: the next key (waiting for one in modal use), the mouse, and the block
 // handling on what was read. The Shift state is read as the key is taken, before the
 // mouse is polled.
+// Ctrl-K and then R (or Ctrl-R) asks the caller to read a file in. After Ctrl-P the
+// Ctrl-K is typed as it is.
+void commandPrefix(std::string& pendingKey) {
+  if (pendingKey.empty() || ed.lowestTyped == 0) return;
+  const bool after = ed.ctrlK;
+  ed.ctrlK = pendingKey == "\x0b";
+  if (after && (pendingKey == "r" || pendingKey == "R" || pendingKey == "\x12"))
+    pendingKey = keyReadFile;
+}
+
 void readInput(std::string& pendingKey, bool wait) {
   do {
     pendingKey = console::getKeyText();
+    commandPrefix(pendingKey);
     const bool shift = console::shiftDown() != 0;
     ed.mouseActed = false;
     pollMouse(pendingKey);

@@ -50,10 +50,13 @@ static_assert(sizeof(TextEditState) == 28 * sizeof(int16_t));
 constexpr char lineBreakMark = 20;
 
 // Key texts: empty, one character, or NUL and a scan code. Besides real keys the editor
-// hands back three codes of its own, which callers may ignore.
+// hands back four codes of its own, which callers may ignore.
 inline const std::string keyTextReset{'\0', '\x01'};
 inline const std::string keyNoAction{'\0', '\x03'};
 inline const std::string keyMarkClick{'\0', '\x04'};
+// Ctrl-K R, the block command of the classic editors that reads a file in: the caller
+// that can ask for a file's name reads it and hands its lines to insertText.
+inline const std::string keyReadFile{'\0', '\x05'};
 
 // textPhase 0: open, edit until Escape, close (pendingKey ends as Escape). 1: open and
 // draw (then 3). 2: re-format the whole text with the current margin (then 3).
@@ -61,6 +64,13 @@ inline const std::string keyMarkClick{'\0', '\x04'};
 // 4: re-format from the cursor line (then 3). 5: close, restoring the screen (then 1).
 void editText(TextLines& text, std::string& pendingKey, int16_t& textPhase,
               TextEditState& state);
+
+// Puts `lines` into the text of the open editor at the cursor, as a pasted sentence block
+// goes in: the first joins the cursor line at the cursor (past its end, after blanks up
+// to the cursor), the rest of the cursor line follows the last; with a margin the text is
+// re-flowed from there, and the cursor stays where the new text begins. False, changing
+// nothing, when the text would need a line past N or more than the text space left.
+bool insertText(TextLines& text, TextEditState& state, const std::vector<std::string>& lines);
 
 // Draws the text formatted in its window as opening it would, from the text cursor's
 // place, and leaves: no input is read, and an editor that is open keeps its state, its

@@ -255,7 +255,11 @@ void pasteRunningText() {
   TextEditState& s = st();
   const std::string cursorText = line(s.cursorLine);
   const std::string tail = restFrom(cursorText, s.cursorColumn);
-  setLine(s.cursorLine, firstChars(cursorText, s.cursorColumn - 1));
+  // Past the end of a shorter line the text goes where the cursor is, as typing there
+  // does, not against the line's last word.
+  std::string head = firstChars(cursorText, s.cursorColumn - 1);
+  head.resize(size_t(s.cursorColumn - 1), ' ');
+  setLine(s.cursorLine, std::move(head));
   int16_t t = s.cursorLine;
   std::vector<std::string> pieces = middleLines();
   pieces.insert(pieces.begin(), ed.paste.firstPart);
@@ -323,6 +327,46 @@ void paste(std::string& pendingKey) {
 }
 
 }  // namespace
+
+bool insertText(TextLines& text, TextEditState& state, const std::vector<std::string>& lines) {
+  ed.text = &text;
+  ed.st = &state;
+  if (lines.empty()) return true;
+  if (!ed.open || lineCount() < 1) return false;
+  TextEditState& s = state;
+  int32_t size = 0;
+  for (const std::string& l : lines) size += int32_t(l.size());
+  if (freeTextSpace() - kLowTextSpace <= size) return false;
+  const TextLines linesBefore = text;
+  const TextEditState stateBefore = s;
+  const int32_t bytesBefore = ed.textBytes;
+  const int refusalsBefore = ed.insertRefusals;
+  const std::string cursorText = line(s.cursorLine);
+  std::string head = firstChars(cursorText, s.cursorColumn - 1);
+  head.resize(size_t(s.cursorColumn - 1), ' ');
+  setLine(s.cursorLine, head + lines.front());
+  int16_t t = s.cursorLine;
+  bool fits = true;
+  for (size_t i = 1; i < lines.size() && fits; ++i) fits = insertLine(++t, lines[i]);
+  if (fits) {
+    setLine(t, line(t) + restFrom(cursorText, s.cursorColumn));
+    recountLastLine();
+    s.errorCode = 0;
+    if (marginSet()) reflowFrom(s.cursorLine);
+    fits = ed.insertRefusals == refusalsBefore && s.errorCode != 2;
+  }
+  if (!fits) {
+    text = linesBefore;
+    s = stateBefore;
+    ed.textBytes = bytesBefore;
+    ed.insertRefusals = refusalsBefore;
+    return false;
+  }
+  s.textChanged = -1;
+  ed.fullRepaint = true;
+  clampCursor();
+  return true;
+}
 
 void setAnchor() {
   const TextEditState& s = st();

@@ -69,6 +69,7 @@ struct Editor {
   int16_t insertMode = 1;           // -1 insert, 1 overwrite
   bool lineBreaks = false;          // lineBreakMark breaks lines (a margin is set)
   uint8_t lowestTyped = 32;         // 0 for the one key after Ctrl-P
+  bool ctrlK = false;               // Ctrl-K was read: the next key may complete a command
   bool trimPending = false;         // the line at the key was typed into
   int16_t keyLine = 1;              // cursor line when the key was acted on
   bool fullRepaint = false;

@@ -22,13 +22,19 @@ char32_t nextCharacter(std::string_view s, size_t& at) {
   return b;
 }
 
-}  // namespace
+// What a byte that begins no UTF-8 character stands for.
+enum class Stray { Windows1252, Cp437 };
 
-std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
+std::string toCp437(std::string_view text, TextCounts& counts, Stray stray) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    const char32_t c = nextCharacter(text, at);
+    char32_t c = 0;
+    if (stray == Stray::Cp437 && !vpc::nextUtf8(text, at, c)) {
+      out.push_back(text[at++]);  // 80h-FFh: a letter or sign of the code page
+      continue;
+    }
+    if (stray == Stray::Windows1252) c = nextCharacter(text, at);
     if (c == '\r' && text.substr(at, 1) == "\n") continue;  // one line end, one blank
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
       out.push_back(' ');
@@ -45,6 +51,16 @@ std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
     out += like;
   }
   return out;
+}
+
+}  // namespace
+
+std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
+  return toCp437(text, counts, Stray::Windows1252);
+}
+
+std::string textFileToCp437(std::string_view text, TextCounts& counts) {
+  return toCp437(text, counts, Stray::Cp437);
 }
 
 std::string windows1252ToUtf8(std::string_view text) {

@@ -19,6 +19,10 @@ struct TextCounts {
 // Windows-1252 (the code of most older exports), so nothing is lost to a wrong guess.
 std::string utf8ToCp437(std::string_view text, TextCounts& counts);
 
+// The same for a text file read in (a memo written elsewhere): UTF-8 where the bytes are
+// UTF-8, and the PC's own character set (code page 437) where they are not.
+std::string textFileToCp437(std::string_view text, TextCounts& counts);
+
 // ISO 8859-1 or Windows-1252 text, as a vCard 2.1 CHARSET may declare it, to UTF-8.
 std::string windows1252ToUtf8(std::string_view text);
 

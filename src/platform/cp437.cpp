@@ -161,4 +161,16 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string cp437TextToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b < 0x20)
+      out.push_back(char(b));
+    else
+      appendUtf8(out, kTable[b]);
+  }
+  return out;
+}
+
 }  // namespace vpc

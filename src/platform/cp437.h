@@ -29,5 +29,9 @@ void appendUtf8(std::string& out, char32_t c);
 // overlong form, a surrogate).
 bool nextUtf8(std::string_view text, std::size_t& at, char32_t& c);
 std::string cp437ToUtf8(std::string_view bytes);
+// Text as printouts and saved memos carry it to other programs: each character as the
+// UTF-8 of its glyph, except the control characters (CR, LF, form feed, tab ...), which
+// act rather than show and pass unchanged.
+std::string cp437TextToUtf8(std::string_view bytes);
 
 }  // namespace vpc

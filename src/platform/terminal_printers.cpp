@@ -69,10 +69,11 @@ class Encoder {
       if (p == Put::Failed) rest_.clear();
       if (p != Put::Written) return p;
     }
-    if (utf8 && ch >= 0x20)
-      appendUtf8(rest_, cp437ToUnicode(ch));
+    const char c = static_cast<char>(ch);
+    if (utf8)
+      rest_ += cp437TextToUtf8(std::string_view(&c, 1));
     else
-      rest_.push_back(static_cast<char>(ch));
+      rest_.push_back(c);
     const size_t size = rest_.size();
     const Put p = writeSome(fd, rest_);
     if (p == Put::Stalled && rest_.size() < size) return Put::Written;
@@ -87,14 +88,16 @@ class Encoder {
 
 std::string withReason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
-// A file or a device. O_NONBLOCK keeps a device or a FIFO without reader from hanging
-// the program; it does nothing to a plain file.
+// A file or a device, opened for each printout and closed at its end, so a file that was
+// moved or removed (rotated) between printouts is made afresh rather than written into
+// unseen. O_NONBLOCK keeps a device or a FIFO without reader from hanging the program;
+// it does nothing to a plain file.
 class FilePrinter final : public PrinterDevice {
  public:
   FilePrinter(std::string path, PrintEncoding encoding) : path_(std::move(path)), encoding_(encoding) {}
-  ~FilePrinter() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~FilePrinter() override { close(); }
+
+  void endJob() override { close(); }
 
   uint8_t print(uint8_t ch) override {
     if (!open()) return kNotReady;
@@ -107,9 +110,7 @@ class FilePrinter final : public PrinterDevice {
         return last_ = kBusy;
       case Put::Failed:
         fault_ = withReason("cannot write " + path_, errno);
-        ::close(fd_);
-        fd_ = -1;
-        out_.drop();
+        close();
         return last_ = kNotReady;
     }
     return kNotReady;
@@ -130,12 +131,19 @@ class FilePrinter final : public PrinterDevice {
     if (fd_ < 0) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
       if (fd_ < 0) fault_ = withReason("cannot open " + path_, errno);
+      else fault_.clear();
       struct stat st {};
       device_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISCHR(st.st_mode);
       out_.utf8 = encoding_ == PrintEncoding::Utf8 || (encoding_ == PrintEncoding::Automatic && !device_);
       last_ = kReady;
     }
     return fd_ >= 0;
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    out_.drop();
   }
 
   std::string path_;

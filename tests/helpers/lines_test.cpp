@@ -98,7 +98,8 @@ TEST(EditorHelp, IsTheThirtyFourLineTable) {
   EXPECT_EQ(line(11), "\xba" + std::string(55, ' ') + "\xba");
   EXPECT_EQ(line(24), "\xba moved up or down, marking is in \"sentence\" mode.  To  \xba");
   EXPECT_EQ(line(34), "\xba it to the desired new position.                       \x12");
-  for (int n : {18, 26}) EXPECT_EQ(line(n), "\xba" + std::string(55, ' ') + "\x12");
+  EXPECT_EQ(line(18), "\xba Ctrl-K R reads a text file into a memo at the cursor. \x12");
+  EXPECT_EQ(line(26), "\xba" + std::string(55, ' ') + "\x12");
   for (int n = 2; n <= 34; ++n) {
     if (n == 10) continue;
     EXPECT_EQ(line(n)[0], '\xba') << n;

@@ -39,7 +39,8 @@ constexpr Expected kExpected[] = {
     {"noDirectoryScreen", 1, 1, 25, 80, 4},   {"preparingPrintScreen", 1, 1, 25, 80, 4},
     {"printingLogScreen", 1, 1, 25, 80, 4},   {"selectionScreen", 1, 1, 25, 80, 4},
     {"titleScreen", 1, 1, 25, 80, 2},         {"deletionScreen", 1, 1, 25, 80, 4},
-    {"printingScreen", 1, 1, 25, 80, 4}};
+    {"printingScreen", 1, 1, 25, 80, 4},     {"memoReplaceBox", 10, 24, 14, 55, -1},
+    {"memoUnsavedBox", 10, 27, 13, 52, -1}};
 
 const BuiltInImage& image(const std::string& name) {
   for (const BuiltInImage& i : builtInImages())
