@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/vpc.h"
 #include "platform/vpc_disk.h"
@@ -64,7 +67,7 @@ bool writable(const std::string& path) {
 // symbolic link to someone else's file) is refused rather than written through.
 int createScratch(const std::string& folder, const std::string& name, std::string& scratch) {
   if (name.empty()) {
-    scratch = folder + "/.corvalin-XXXXXX";
+    scratch = folder + "/" + kScratchPrefix + "XXXXXX";
     return ::mkstemp(scratch.data());
   }
   scratch = folder + "/" + name;
@@ -77,7 +80,7 @@ struct ScratchGuard {
   const std::string& path;
   bool renamed = false;
   ~ScratchGuard() {
-    if (!renamed) ::unlink(path.c_str());
+    if (!renamed) vpc::diskUnlink(path.c_str());
   }
 };
 
@@ -100,12 +103,13 @@ std::string fileFailureReason(int err) {
     case ENXIO: return "nothing is reading from it";
     case ELOOP: return "too many links";
     case ENAMETOOLONG: return "the name is too long";
+    case EFBIG: return "the file would pass the file-size limit set for this program (ulimit -f)";
     default: return std::strerror(err);
   }
 }
 
 bool replaceFile(const std::string& path, const FileFiller& fill, std::string& why,
-                 const std::string& scratchName) {
+                 const std::string& scratchName, const BeforeRename& beforeRename) {
   vpc::noteWork();
   const std::string target = followLinks(path);
   struct stat old {};
@@ -134,7 +138,11 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string& w
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(scratch.c_str(), target.c_str()) != 0) {
+  if (ok && beforeRename && !beforeRename()) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && vpc::diskRename(scratch.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }
@@ -150,6 +158,13 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string& w
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& why) {
   return replaceFile(path, [&bytes](int fd) { return writeAll(fd, bytes); }, why);
+}
+
+bool isMadeUpScratchName(const std::string& name) {
+  const std::string_view prefix = kScratchPrefix;
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + ptrdiff_t(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -12,6 +12,10 @@ namespace corvalin {
 // ---- Files (all in the current directory) -------------------------------------------
 
 inline constexpr const char* kDirectoryFile = "corv.dir";
+// corv.dir as it was before the last deletion or import, and what that change was: the
+// one generation --undo puts back.
+inline constexpr const char* kBackupFile = "corv.bak";
+inline constexpr const char* kBackupNoteFile = "corv.und";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";

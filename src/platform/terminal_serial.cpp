@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/terminal_signals.h"
+#include "platform/vpc_disk.h"
 #include "platform/vpc.h"
 
 namespace vpc {
@@ -44,6 +45,7 @@ void removeHeldLocks() {
 // Removes the locks, then hands the signal to whoever handled it before (the terminal
 // host restores the terminal and re-raises), or to the default action.
 void onFatalSignal(int sig, siginfo_t* info, void* context) {
+  if (isFileSizeLimitSignal(sig, info)) return;  // the write fails, and says so
   removeHeldLocks();
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] != sig) continue;

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/terminal_signals.h"
+#include "platform/vpc_disk.h"
 
 namespace vpc::tty {
 namespace {
@@ -79,7 +80,8 @@ void drainInput() {
   ::tcflush(inFd, TCIFLUSH);
 }
 
-void onEndSignal(int sig) {
+void onEndSignal(int sig, siginfo_t* info, void*) {
+  if (isFileSizeLimitSignal(sig, info)) return;  // the write fails, and says so
   leave();
   ::signal(sig, SIG_DFL);
   ::raise(sig);  // delivered with the default action once the handler returns
@@ -124,6 +126,14 @@ void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+void handle(int sig, void (*fn)(int, siginfo_t*, void*)) {
+  struct sigaction sa {};
+  sa.sa_sigaction = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;
   ::sigaction(sig, &sa, nullptr);
 }
 
@@ -177,7 +187,7 @@ void installSignalHandlers() {
   handle(SIGTSTP, onSuspend);
   handle(SIGCONT, onContinue);
   ::signal(SIGPIPE, SIG_IGN);  // a closed terminal or printer pipe shows as a write error
-  for (int sig : endSignals()) handle(sig, onEndSignal, 0);
+  for (int sig : endSignals()) handle(sig, onEndSignal);
 }
 
 int wakeFd() { return wakePipe[0]; }

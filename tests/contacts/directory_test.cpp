@@ -132,7 +132,8 @@ TEST_F(DirectoryFile, OwnerClosesOnceAndMovesHandItOn) {
 // The commands only look: a missing directory is no contacts, and is not made.
 TEST_F(DirectoryFile, AMissingDirectoryOpenedIfPresentIsEmptyAndNotMade) {
   Directory f;
-  ASSERT_TRUE(Directory::openIfPresent(f));
+  std::string why;
+  ASSERT_TRUE(Directory::openIfPresent(f, why)) << why;
   EXPECT_EQ(f.count(), 0);
   EXPECT_TRUE(f.readAll().empty());
   EXPECT_FALSE(std::filesystem::exists(kDirectoryFile));
