@@ -103,7 +103,7 @@ std::string fileFailureReason(int err) {
     case ENXIO: return "nothing is reading from it";
     case ELOOP: return "too many links";
     case ENAMETOOLONG: return "the name is too long";
-    case EFBIG: return "the file would pass the file-size limit set for this program (ulimit -f)";
+    case EFBIG: return "the file-size limit is reached";
     default: return std::strerror(err);
   }
 }

@@ -111,14 +111,18 @@ void syncFolder() {
 // same file, which the rename that follows leaves holding the old records. Where the file
 // system has no such names (or corv.dir is a link to another disk) it becomes a copy.
 bool keepBackup(int old) {
+  struct stat dir {}, backup {};
+  if (::fstat(old, &dir) != 0) return false;
+  // Already so (a change killed just after making it): a rename onto the same file would
+  // leave the second name behind.
+  if (::stat(kBackupFile, &backup) == 0 && backup.st_dev == dir.st_dev && backup.st_ino == dir.st_ino)
+    return true;
   if (vpc::diskUnlink(kBackupScratch.c_str()) != 0 && errno != ENOENT) return false;
   if (vpc::diskLink(kDirectoryFile, kBackupScratch.c_str()) == 0)
     return vpc::diskRename(kBackupScratch.c_str(), kBackupFile) == 0;
   if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) return false;
-  struct stat st {};
-  if (::fstat(old, &st) != 0) return false;
   const auto copy = [&](int fd) {
-    return copyTail(old, 0, st.st_size, fd, 0) && vpc::diskTruncate(fd, st.st_size) == 0;
+    return copyTail(old, 0, dir.st_size, fd, 0) && vpc::diskTruncate(fd, dir.st_size) == 0;
   };
   std::string why;
   return console::replaceFile(kBackupFile, copy, why);
