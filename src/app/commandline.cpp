@@ -147,9 +147,9 @@ std::string helpText() {
              "\n"
              "Files: the contacts (corv.dir, and corv.bak as it was before the last\n"
              "deletion or import), the settings (corv.cfg), the call log (corv.log) and\n"
-             "the memos live in the current folder, or in DIR. The form\n"
-             "files (corv.KSL, corv.Frm, configur.KSL, configur.Frm) are looked for there,\n"
-             "then beside the program, then in the data folder:\n  ") +
+             "the memos live in the current folder, or in DIR. The form files (corv.KSL,\n"
+             "corv.Frm, configur.KSL, configur.Frm) are looked for there, then beside the\n"
+             "program, then in the data folder:\n  ") +
          CORVALIN_DATA_DIR +
          "\n"
          "\n"
