@@ -128,9 +128,9 @@ bool keepBackup(int old) {
   return console::replaceFile(kBackupFile, copy, why);
 }
 
-// The note beside corv.bak: what the change was, when, and which files held the
-// directory before and after it. The files are told by their numbers on the disk, which
-// a rename keeps, so the note holds through every undo and redo without being rewritten.
+// The note beside corv.bak: what the change was, when, and which files hold the
+// directory as it was before and after it. The files are told by their numbers on the
+// disk, which a rename keeps, so the note holds through every undo and redo unchanged.
 struct BackupNote {
   std::string kind, when;
   unsigned long long before = 0, after = 0;
@@ -170,16 +170,39 @@ std::string backupWords(ino_t backup) {
   return "from " + std::string(kBackupFile);
 }
 
-// corv.dir and corv.bak trade places. Where the file system cannot do that in one step,
-// corv.dir is never missing all the same, though a kill midway may lose the redo.
-bool tradeWithBackup(bool hasDirectory) {
-  if (!hasDirectory) return vpc::diskRename(kBackupFile, kDirectoryFile) == 0;
-  if (vpc::diskExchange(kDirectoryFile, kBackupFile) == 0) return true;
-  if (errno != EINVAL) return false;
-  if (vpc::diskUnlink(kBackupScratch.c_str()) != 0 && errno != ENOENT) return false;
-  return vpc::diskLink(kDirectoryFile, kBackupScratch.c_str()) == 0 &&
-         vpc::diskRename(kBackupFile, kDirectoryFile) == 0 &&
-         vpc::diskRename(kBackupScratch.c_str(), kBackupFile) == 0;
+// Where the file system cannot trade two names in one step: corv.dir becomes a copy of
+// corv.bak in the way a change replaces it, and corv.bak a copy of corv.dir. corv.dir is
+// never missing or half written, though a kill midway may leave both holding it.
+bool tradeByCopies(std::string& why) {
+  const int backup = openDataFile(kBackupFile, O_RDONLY, why);
+  const int directory = backup < 0 ? -1 : openDataFile(kDirectoryFile, O_RDONLY, why);
+  struct stat st {};
+  bool done = directory >= 0 && ::fstat(backup, &st) == 0;
+  if (done) {
+    const auto copy = [&](int fd) {
+      return copyTail(backup, 0, st.st_size, fd, 0) && vpc::diskTruncate(fd, st.st_size) == 0;
+    };
+    done = console::replaceFile(kDirectoryFile, copy, why, kDeleteScratchFile,
+                                [&] { return keepBackup(directory); });
+  } else if (why.empty()) {
+    why = console::fileFailureReason(errno);
+  }
+  for (const int fd : {backup, directory})
+    if (fd >= 0) vpc::diskClose(fd);
+  return done;
+}
+
+// corv.dir and corv.bak trade places.
+bool tradeWithBackup(bool hasDirectory, std::string& why) {
+  if (!hasDirectory) {
+    if (vpc::diskRename(kBackupFile, kDirectoryFile) == 0) return true;
+  } else if (vpc::diskExchange(kDirectoryFile, kBackupFile) == 0) {
+    return true;
+  } else if (errno == EINVAL) {
+    return tradeByCopies(why);
+  }
+  why = console::fileFailureReason(errno);
+  return false;
 }
 
 }  // namespace
@@ -276,11 +299,6 @@ bool Directory::store(int32_t number, const ContactRecord& record, std::string& 
 // corv.dir's place, and the note says what the change was. Killed at any point, corv.dir
 // is the old file or the new one, and once it is the new one corv.bak is the old one.
 bool Directory::replace(Change change, const std::function<bool(int fd)>& fill, std::string& why) {
-  struct stat old {};
-  if (::fstat(fd_, &old) != 0) {
-    why = console::fileFailureReason(errno);
-    return false;
-  }
   ino_t made = 0;
   const auto write = [&](int fd) {
     struct stat st {};
@@ -292,10 +310,12 @@ bool Directory::replace(Change change, const std::function<bool(int fd)>& fill, 
                             [&] { return keepBackup(fd_); }))
     return false;
   // Only the words of a later undo rest on the note: without it they are more general.
+  struct stat kept {};
   std::string ignored;
-  console::replaceFile(kBackupNoteFile,
-                       noteText(change == Change::Import ? "import" : "deletion", old.st_ino, made),
-                       ignored);
+  if (::stat(kBackupFile, &kept) == 0)
+    console::replaceFile(kBackupNoteFile,
+                         noteText(change == Change::Import ? "import" : "deletion", kept.st_ino, made),
+                         ignored);
   return true;
 }
 
@@ -350,8 +370,8 @@ bool restoreBackup(std::string& said, std::string& why) {
     why = std::string(kBackupFile) + " holds " + kDirectoryFile + " as it stands: nothing to undo";
     return false;
   }
-  if (!tradeWithBackup(hasDirectory)) {
-    why = "cannot restore " + std::string(kDirectoryFile) + ": " + console::fileFailureReason(errno);
+  if (std::string reason; !tradeWithBackup(hasDirectory, reason)) {
+    why = "cannot restore " + std::string(kDirectoryFile) + ": " + reason;
     return false;
   }
   syncFolder();

@@ -126,14 +126,22 @@ int diskRename(const char* from, const char* to) {
 
 int diskExchange(const char* a, const char* b) {
   changing("rename");
+  if (diskFaults().simpleFileSystem) {
+    errno = EINVAL;
+    return -1;
+  }
   if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0) return 0;
-  // Not every file system can trade names (or the C library may lack the call).
+  // Not every file system (or kernel) can trade two names in one step.
   if (errno == ENOSYS || errno == EOPNOTSUPP) errno = EINVAL;
   return -1;
 }
 
 int diskLink(const char* from, const char* to) {
   changing("link");
+  if (diskFaults().simpleFileSystem) {
+    errno = EPERM;
+    return -1;
+  }
   return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 

@@ -51,6 +51,9 @@ struct DiskFaults {
   // a write, a flush, a truncation, a rename, a link, a removal), named so ("write"): a
   // test ends the process there, as a kill would at that moment.
   std::function<void(const char* call)> beforeChange;
+  // A file system with neither hard links nor the trading of two names in one step (as
+  // vfat and some network ones): a link fails with EPERM, a trade with EINVAL.
+  bool simpleFileSystem = false;
   // Bytes that writes may still add; past them a write stores what fits and fails as on
   // a full disk. Negative: no limit.
   int64_t spaceLeft = -1;

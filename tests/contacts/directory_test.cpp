@@ -425,19 +425,25 @@ TEST_F(DirectoryFile, KilledAtEveryCallAChangeIsWholeOrAbsentAndTheUndoHolds) {
   };
   const std::set<std::string> ownFiles = {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile,
                                           corvalin::kFolderLockFile};
+  // Without hard links or the trading of names (`simple`), the backup and the undo are
+  // copies; `torn` kills each write partway.
+  struct Way {
+    bool simple, torn;
+  };
   for (const KilledChange& c : changes) {
-    for (const bool torn : {false, true}) {
-      if (torn && !c.writes) continue;
+    for (const Way way : {Way{false, false}, Way{false, true}, Way{true, false}, Way{true, true}}) {
+      if (way.torn && !c.writes && !way.simple) continue;
+      vpc::diskFaults().simpleFileSystem = way.simple;
       int at = 1;
       for (bool killed = true; killed; ++at) {
-        SCOPED_TRACE(std::string(c.what) + (torn ? ", torn at write " : ", killed at call ") +
-                     std::to_string(at));
+        SCOPED_TRACE(std::string(c.what) + (way.simple ? " on a simple file system" : "") +
+                     (way.torn ? ", torn at write " : ", killed at call ") + std::to_string(at));
         // Afresh: a kill may have left the two names on one file.
         for (const char* file : {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile})
           std::filesystem::remove(file);
         writeBytes(kDirectoryFile, old);
         writeBytes(kBackupFile, previous);
-        killed = killedAt(at, torn, c.change);
+        killed = killedAt(at, way.torn, c.change);
         const std::string now = fileText(kDirectoryFile);
         EXPECT_TRUE(now == old || now == c.after) << namesInFile();
         if (!killed) EXPECT_EQ(now, c.after) << "the change was not done";
@@ -456,7 +462,7 @@ TEST_F(DirectoryFile, KilledAtEveryCallAChangeIsWholeOrAbsentAndTheUndoHolds) {
           EXPECT_EQ(fileText(kDirectoryFile), old);
         }
       }
-      EXPECT_GT(at, torn ? 2 : c.leastCalls) << c.what << ": too few calls to test";
+      EXPECT_GT(at, way.torn ? 2 : c.leastCalls) << c.what << ": too few calls to test";
     }
   }
 }
