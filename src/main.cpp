@@ -2,11 +2,15 @@
 // or one piece of contact exchange without the screen.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/commandline.h"
+#include "contacts/directory.h"
+#include "contacts/folderlock.h"
 #include "exchange/commands.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
+#include "platform/vpc_disk.h"
 
 namespace {
 
@@ -24,9 +28,22 @@ int exchange(const corvalin::CommandLine& line) {
   }
 }
 
+// --undo, holding the data folder as every change of corv.dir does.
+int undo() {
+  corvalin::FolderLock folder;
+  std::string said, why;
+  if (!corvalin::claimDataFolder(folder, why) || !corvalin::restoreBackup(said, why)) {
+    std::fprintf(stderr, "corvalin: nothing restored: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("%s\n", said.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  vpc::failWritesPastSizeLimit();
   corvalin::CommandLine line = corvalin::parseCommandLine(argc, argv);
   switch (line.action) {
     case corvalin::CommandAction::Help:
@@ -52,6 +69,7 @@ int main(int argc, char** argv) {
       return line.action == corvalin::CommandAction::Find ? 2 : 1;
     }
   }
+  if (line.action == corvalin::CommandAction::Undo) return undo();
   if (line.action != corvalin::CommandAction::Run) return exchange(line);
   return vpc::runOnTerminal(static_cast<int>(line.programArgs.size()) - 1, line.programArgs.data(),
                             corvalin::runCorvalin);

@@ -19,7 +19,8 @@ constexpr std::string_view kDirOption = "--dir";
 // The first lines of both the short usage and the help text.
 constexpr const char* kUsageLines =
     "Usage: corvalin [--dir DIR] [/B]\n"
-    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n";
+    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+    "       corvalin [--dir DIR] --undo\n";
 
 // The options that run one piece of work instead of the full screen, each with a value.
 constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
@@ -52,12 +53,19 @@ bool optionValue(std::string_view arg, std::string_view option, int& i, int argc
 // One of kWorkOptions: false when `arg` is none of them; `problem` says what is wrong.
 bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, char** argv,
                     std::string& problem) {
+  constexpr const char* kOnlyOne =
+      "only one of --export, --import and --find can be given, and --undo only alone";
+  if (arg == "--undo") {
+    if (line.action != CommandAction::Run) problem = kOnlyOne;
+    line.action = CommandAction::Undo;
+    return true;
+  }
   for (const auto& [option, action] : kWorkOptions) {
     std::optional<std::string> value;
     if (!optionValue(arg, option, i, argc, argv, value)) continue;
     if (!value) problem = "option '" + std::string(option) + "' needs a value";
     else if (line.action != CommandAction::Run)
-      problem = "only one of --export, --import and --find can be given";
+      problem = kOnlyOne;
     else if (action == CommandAction::Export && *value != "vcard" && *value != "csv")
       problem = "option '--export' takes vcard or csv, not '" + console::printableText(*value) + "'";
     line.action = action;
@@ -128,16 +136,20 @@ std::string helpText() {
              "  --find TEXT    print the contacts whose name or company holds TEXT (any\n"
              "                 letter case) or whose phone holds its digits; exit status 0\n"
              "                 when one is found, 1 when none, 2 when corv.dir cannot be read\n"
+             "  --undo         put corv.dir back as it was before the last deletion or\n"
+             "                 import (kept as corv.bak), and say what it holds; a second\n"
+             "                 --undo puts back what the first took away\n"
              "\n"
              "In the selection and deletion windows, typing the start of a name jumps to\n"
              "it; Home, End, PgUp and PgDn go to the ends and by a page.\n"
              "\n"
              "To leave, choose the last item of the main menu, \"Exit This Program\".\n"
              "\n"
-             "Files: the contacts (corv.dir), the settings (corv.cfg), the call log\n"
-             "(corv.log) and the memos live in the current folder, or in DIR. The form\n"
-             "files (corv.KSL, corv.Frm, configur.KSL, configur.Frm) are looked for there,\n"
-             "then beside the program, then in the data folder:\n  ") +
+             "Files: the contacts (corv.dir, and corv.bak as it was before the last\n"
+             "deletion or import), the settings (corv.cfg), the call log (corv.log) and\n"
+             "the memos live in the current folder, or in DIR. The form files (corv.KSL,\n"
+             "corv.Frm, configur.KSL, configur.Frm) are looked for there, then beside the\n"
+             "program, then in the data folder:\n  ") +
          CORVALIN_DATA_DIR +
          "\n"
          "\n"
@@ -160,8 +172,8 @@ std::string helpText() {
          "  NO_COLOR       set and not empty: the monochrome display\n"
          "\n"
          "Exit status: 0 when left through the menu, 1 when a folder or data file cannot\n"
-         "be used, 2 for a bad command line or a terminal that cannot show the screen\n"
-         "(for --find as above).\n"
+         "be used (or --undo finds nothing to restore), 2 for a bad command line or a\n"
+         "terminal that cannot show the screen (for --find as above).\n"
          "See corvalin(1) for the keys of each screen and the file formats.\n";
 }
 

@@ -8,7 +8,7 @@
 
 namespace corvalin {
 
-enum class CommandAction { Run, Help, Version, BadUsage, Export, Import, Find };
+enum class CommandAction { Run, Help, Version, BadUsage, Export, Import, Find, Undo };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;

@@ -1,4 +1,7 @@
 // Main-menu item 5: prints the call log on LPT1, 19 entries a page, F10 stops.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +10,7 @@
 
 #include "app/printing.h"
 #include "contacts/appendfile.h"
+#include "contacts/datafile.h"
 #include "contacts/recordtext.h"
 #include "app/screens.h"
 #include "app/state.h"
@@ -92,10 +96,19 @@ void printCallLog() {
     return;
   }
   showBuiltInScreen(console::printingLogScreen);
-  // Closed on every way out, the fatal end of a read error included.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen(kCallLogFile, "rb"),
-                                                       std::fclose);
-  if (!log) logFailure("open");
+  // Closed on every way out, the fatal end of a read error included. Opened as every data
+  // file is, so a pipe put there since is refused, not waited on.
+  std::string problem;
+  const int fd = openDataFile(kCallLogFile, O_RDONLY, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit(problem);
+  if (fd < 0) logFailure("open");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(::fdopen(fd, "rb"), std::fclose);
+  if (!log) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    logFailure("open");
+  }
   endPrintout(printEntries(log.get()));
   console::mouseShow();
 }

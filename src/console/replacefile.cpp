@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +70,7 @@ struct ScratchGuard {
   const std::string& path;
   bool renamed = false;
   ~ScratchGuard() {
-    if (!renamed) ::unlink(path.c_str());
+    if (!renamed) vpc::diskUnlink(path.c_str());
   }
 };
 
@@ -133,12 +135,13 @@ std::string fileFailureReason(int err) {
     case ENXIO: return "nothing is reading from it";
     case ELOOP: return "too many links";
     case ENAMETOOLONG: return "the name is too long";
+    case EFBIG: return "the file-size limit is reached";
     default: return std::strerror(err);
   }
 }
 
 bool replaceFile(const std::string& path, const FileFiller& fill, std::string& why,
-                 const std::string& scratchName) {
+                 const std::string& scratchName, const BeforeRename& beforeRename) {
   vpc::noteWork();
   const std::string target = followLinks(path);
   struct stat old {};
@@ -167,7 +170,11 @@ bool replaceFile(const std::string& path, const FileFiller& fill, std::string& w
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(scratch.c_str(), target.c_str()) != 0) {
+  if (ok && beforeRename && !beforeRename()) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && vpc::diskRename(scratch.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }
@@ -204,6 +211,13 @@ std::string followLinks(const std::string& path) {
     p = target.is_absolute() ? target : p.parent_path() / target;
   }
   return p.string();
+}
+
+bool isMadeUpScratchName(const std::string& name) {
+  const std::string_view prefix = kScratchPrefix;
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + ptrdiff_t(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -10,6 +10,9 @@ namespace console {
 // Writes the new contents into the scratch file's descriptor; false (errno set) when it
 // could not.
 using FileFiller = std::function<bool(int fd)>;
+// Runs once the new contents are on the disk, just before they take the file's place
+// (where a second name for the old file can be made); false (errno set) calls it off.
+using BeforeRename = std::function<bool()>;
 
 // Makes `fill`'s output the whole of the file at path. A regular file (or a new one) is
 // written to a scratch file in the same folder, flushed and renamed over it, keeping the
@@ -20,12 +23,14 @@ using FileFiller = std::function<bool(int fd)>;
 // not exist), else a unique name is made. On failure returns false with `why` in plain
 // words; the old file is as it was and no scratch file remains.
 bool replaceFile(const std::string& path, const FileFiller& fill, std::string& why,
-                 const std::string& scratchName = "");
+                 const std::string& scratchName = "", const BeforeRename& beforeRename = {});
 // The same with the whole contents in memory.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& why);
 
 // How the program's scratch files begin, wherever they are made.
 inline constexpr const char* kScratchPrefix = ".corvalin-";
+// Whether a name is one replaceFile makes up (the prefix and six letters or digits).
+bool isMadeUpScratchName(const std::string& name);
 
 // How a save meets the file already there: replacing it, or adding after what it holds.
 enum class SaveMode { Replace, Append };

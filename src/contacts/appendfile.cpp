@@ -17,7 +17,7 @@ bool appendWhole(int fd, off_t end, const void* data, size_t size, std::string& 
   if (vpc::diskWrite(fd, data, size, end) >= 0 && (end < 0 || vpc::diskDataSync(fd) == 0))
     return true;
   why = console::fileFailureReason(errno);
-  if (end >= 0 && ::ftruncate(fd, end) == 0) vpc::diskDataSync(fd);
+  if (end >= 0 && vpc::diskTruncate(fd, end) == 0) vpc::diskDataSync(fd);
   return false;
 }
 

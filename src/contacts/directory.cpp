@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "contacts/appendfile.h"
+#include "contacts/datafile.h"
 #include "console/replacefile.h"
 #include "platform/host.h"
 #include "platform/vpc_disk.h"
@@ -22,8 +25,18 @@ constexpr off_t kRecord = off_t(sizeof(ContactRecord));
 // dominate a large directory.
 constexpr size_t kBlockRecords = 64;
 
+// The name the backup's second name is made under before it takes corv.bak's place: one
+// of the scratch names start-up clears.
+const std::string kBackupScratch = std::string(console::kScratchPrefix) + "backup";
+
 [[noreturn]] void fileFailure(const std::string& what) {
   vpc::fatalExit("Cannot " + what + " " + kDirectoryFile + ": " + std::strerror(errno));
+}
+
+// "1 contact", "7 contacts".
+std::string contactsIn(off_t size) {
+  const int64_t n = int64_t(size / kRecord);
+  return std::to_string(n) + (n == 1 ? " contact" : " contacts");
 }
 
 off_t offsetOf(int64_t number) { return off_t(number - 1) * kRecord; }
@@ -86,18 +99,132 @@ bool copyTail(int source, off_t from, off_t to, int fd, off_t at) {
   return true;
 }
 
+// The folder entries just changed must reach the disk too, or a crash could undo them.
+void syncFolder() {
+  const int dir = vpc::diskOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  vpc::diskSync(dir);
+  vpc::diskClose(dir);
+}
+
+// corv.bak becomes the directory as it stands (`old`), in one step: a second name for the
+// same file, which the rename that follows leaves holding the old records. Where the file
+// system has no such names (or corv.dir is a link to another disk) it becomes a copy.
+bool keepBackup(int old) {
+  struct stat dir {}, backup {};
+  if (::fstat(old, &dir) != 0) return false;
+  // Already so (a change killed just after making it): a rename onto the same file would
+  // leave the second name behind.
+  if (::stat(kBackupFile, &backup) == 0 && backup.st_dev == dir.st_dev && backup.st_ino == dir.st_ino)
+    return true;
+  if (vpc::diskUnlink(kBackupScratch.c_str()) != 0 && errno != ENOENT) return false;
+  if (vpc::diskLink(kDirectoryFile, kBackupScratch.c_str()) == 0)
+    return vpc::diskRename(kBackupScratch.c_str(), kBackupFile) == 0;
+  if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) return false;
+  const auto copy = [&](int fd) {
+    return copyTail(old, 0, dir.st_size, fd, 0) && vpc::diskTruncate(fd, dir.st_size) == 0;
+  };
+  std::string why;
+  return console::replaceFile(kBackupFile, copy, why);
+}
+
+// The note beside corv.bak: what the change was, when, and which files hold the
+// directory as it was before and after it. The files are told by their numbers on the
+// disk, which a rename keeps, so the note holds through every undo and redo unchanged.
+struct BackupNote {
+  std::string kind, when;
+  unsigned long long before = 0, after = 0;
+};
+
+std::string noteText(const char* kind, ino_t before, ino_t after) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  char when[32] = "";
+  if (::localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+  return std::string(kind) + "\t" + when + "\t" + std::to_string(before) + "\t" +
+         std::to_string(after) + "\n";
+}
+
+bool readNote(BackupNote& note) {
+  std::string problem;
+  const int fd = openDataFile(kBackupNoteFile, O_RDONLY, problem);
+  if (fd < 0) return false;
+  char text[128] = {};
+  const ssize_t got = vpc::diskRead(fd, text, sizeof text - 1, 0);
+  vpc::diskClose(fd);
+  char kind[16] = {}, day[16] = {}, time[8] = {};
+  if (got <= 0 || std::sscanf(text, "%15[a-z]\t%15s %7[0-9:]\t%llu\t%llu", kind, day, time,
+                              &note.before, &note.after) != 5)
+    return false;
+  note.kind = kind;
+  note.when = std::string(day) + " " + time;
+  return true;
+}
+
+// What corv.bak (file number `backup`) holds, in words, as far as the note knows it.
+std::string backupWords(ino_t backup) {
+  BackupNote note;
+  if (!readNote(note)) return "from " + std::string(kBackupFile);
+  if (backup == note.before) return "as it was before the " + note.kind + " of " + note.when;
+  if (backup == note.after) return "as it was after the " + note.kind + " of " + note.when;
+  return "from " + std::string(kBackupFile);
+}
+
+// Where the file system cannot trade two names in one step: corv.dir becomes a copy of
+// corv.bak in the way a change replaces it, and corv.bak a copy of corv.dir. corv.dir is
+// never missing or half written, though a kill midway may leave both holding it.
+bool tradeByCopies(std::string& why) {
+  const int backup = openDataFile(kBackupFile, O_RDONLY, why);
+  const int directory = backup < 0 ? -1 : openDataFile(kDirectoryFile, O_RDONLY, why);
+  struct stat st {};
+  bool done = directory >= 0 && ::fstat(backup, &st) == 0;
+  if (done) {
+    const auto copy = [&](int fd) {
+      return copyTail(backup, 0, st.st_size, fd, 0) && vpc::diskTruncate(fd, st.st_size) == 0;
+    };
+    done = console::replaceFile(kDirectoryFile, copy, why, kDeleteScratchFile,
+                                [&] { return keepBackup(directory); });
+  } else if (why.empty()) {
+    why = console::fileFailureReason(errno);
+  }
+  for (const int fd : {backup, directory})
+    if (fd >= 0) vpc::diskClose(fd);
+  return done;
+}
+
+// corv.dir and corv.bak trade places.
+bool tradeWithBackup(bool hasDirectory, std::string& why) {
+  if (!hasDirectory) {
+    if (vpc::diskRename(kBackupFile, kDirectoryFile) == 0) return true;
+  } else if (vpc::diskExchange(kDirectoryFile, kBackupFile) == 0) {
+    return true;
+  } else if (errno == EINVAL) {
+    return tradeByCopies(why);
+  }
+  why = console::fileFailureReason(errno);
+  return false;
+}
+
 }  // namespace
 
 Directory Directory::open(Access access) {
   const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
-  const int fd = vpc::diskOpen(kDirectoryFile, mode | O_CREAT | O_CLOEXEC, 0600);
+  std::string problem;
+  const int fd = openDataFile(kDirectoryFile, mode | O_CREAT, problem);
+  if (fd < 0 && !problem.empty()) vpc::fatalExit(problem);
   if (fd < 0) fileFailure("open");
   return Directory(fd);
 }
 
-bool Directory::openIfPresent(Directory& directory) {
-  const int fd = vpc::diskOpen(kDirectoryFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+bool Directory::openIfPresent(Directory& directory, std::string& why) {
+  std::string problem;
+  const int fd = openDataFile(kDirectoryFile, O_RDONLY, problem);
+  if (fd < 0 && problem.empty() && errno == ENOENT) return true;
+  if (fd < 0) {
+    why = problem.empty() ? "cannot read " + std::string(kDirectoryFile) + ": " + std::strerror(errno)
+                          : problem;
+    return false;
+  }
   directory = Directory(fd);
   return true;
 }
@@ -167,11 +294,49 @@ bool Directory::store(int32_t number, const ContactRecord& record, std::string& 
   return false;
 }
 
+// The one way corv.dir is replaced: `fill` writes the new directory into delete.tmp,
+// which is flushed; then the directory as it stands becomes corv.bak, delete.tmp takes
+// corv.dir's place, and the note says what the change was. Killed at any point, corv.dir
+// is the old file or the new one, and once it is the new one corv.bak is the old one.
+bool Directory::replace(Change change, const std::function<bool(int fd)>& fill, std::string& why) {
+  ino_t made = 0;
+  const auto write = [&](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    made = st.st_ino;
+    return fill(fd);
+  };
+  if (!console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile,
+                            [&] { return keepBackup(fd_); }))
+    return false;
+  // Only the words of a later undo rest on the note: without it they are more general.
+  struct stat kept {};
+  std::string ignored;
+  if (::stat(kBackupFile, &kept) == 0)
+    console::replaceFile(kBackupNoteFile,
+                         noteText(change == Change::Import ? "import" : "deletion", kept.st_ino, made),
+                         ignored);
+  return true;
+}
+
 bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why) {
   if (records.empty()) return true;
   const int64_t stored = storedCount();
   checkRecordNumber(stored + int64_t(records.size()));
-  return appendWhole(fd_, off_t(stored) * kRecord, records.data(), records.size_bytes(), why);
+  const off_t whole = off_t(stored) * kRecord;
+  const auto write = [&](int fd) {
+    // The old records are one sequential copy (holes kept), the new ones one write.
+    return copyTail(fd_, 0, whole, fd, 0) &&
+           vpc::diskWrite(fd, records.data(), records.size_bytes(), whole) >= 0;
+  };
+  if (!replace(Change::Import, write, why)) {
+    // A partial record no one stored goes, as the records would have been written over it.
+    if (size() > whole && vpc::diskTruncate(fd_, whole) == 0) vpc::diskDataSync(fd_);
+    return false;
+  }
+  // On from here with the file corv.dir now is; the old one is corv.bak.
+  *this = open(Access::ReadWrite);
+  return true;
 }
 
 bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why) {
@@ -181,11 +346,43 @@ bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, st
     const off_t from = off_t(listed) * kRecord;
     const off_t to = std::max<off_t>(from, off_t(storedCount()) * kRecord);
     const off_t at = off_t(written) * kRecord;
-    return copyTail(fd_, from, to, fd, at) && ::ftruncate(fd, at + (to - from)) == 0;
+    return copyTail(fd_, from, to, fd, at) && vpc::diskTruncate(fd, at + (to - from)) == 0;
   };
-  const bool done = console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile);
+  const bool done = replace(Change::Deletion, write, why);
   close();
   return done;
+}
+
+bool restoreBackup(std::string& said, std::string& why) {
+  struct stat backup {}, directory {};
+  if (::stat(kBackupFile, &backup) != 0) {
+    why = errno == ENOENT ? "there is no " + std::string(kBackupFile) + ": no deletion or import to undo"
+                          : "cannot read " + std::string(kBackupFile) + ": " +
+                                console::fileFailureReason(errno);
+    return false;
+  }
+  why = dataFileProblem(kBackupFile, backup);
+  if (!why.empty()) return false;
+  const bool hasDirectory = ::stat(kDirectoryFile, &directory) == 0;
+  if (hasDirectory) why = dataFileProblem(kDirectoryFile, directory);
+  if (!why.empty()) return false;
+  if (hasDirectory && directory.st_dev == backup.st_dev && directory.st_ino == backup.st_ino) {
+    why = std::string(kBackupFile) + " holds " + kDirectoryFile + " as it stands: nothing to undo";
+    return false;
+  }
+  if (std::string reason; !tradeWithBackup(hasDirectory, reason)) {
+    why = "cannot restore " + std::string(kDirectoryFile) + ": " + reason;
+    return false;
+  }
+  syncFolder();
+  said = "Restored " + std::string(kDirectoryFile) + " " + backupWords(backup.st_ino) + ": " +
+         contactsIn(backup.st_size) + ".";
+  if (hasDirectory) {
+    const bool one = directory.st_size / kRecord == 1;
+    said += " The " + contactsIn(directory.st_size) + (one ? " it held is" : " it held are") +
+            " kept in " + kBackupFile + ": --undo again puts " + (one ? "it" : "them") + " back.";
+  }
+  return true;
 }
 
 }  // namespace corvalin

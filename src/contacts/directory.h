@@ -1,13 +1,16 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
 // that opens, reads or writes it. Every change is one of three steps (store, appendAll,
 // rewriteKeeping), each on the disk before it reports success, and a failed append or
-// rewrite leaves nothing of itself; a file kept in step with the directory (identities,
-// a backup generation) belongs inside those three, in the same step.
+// rewrite leaves nothing of itself. The two that replace the file keep the directory as
+// it was as corv.bak, which restoreBackup puts back; a file kept in step with the
+// directory (identities) belongs inside those steps, in the same one step, and is backed
+// up beside it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,11 +25,13 @@ class Directory {
   // the user may not write can still be listed.
   enum class Access { Read, ReadWrite };
 
-  // Opens corv.dir, created empty (0600) when missing; a failure ends the program.
+  // Opens corv.dir, created empty (0600) when missing; a failure ends the program, as
+  // does a corv.dir that is no regular file (it is never waited on, a pipe included).
   static Directory open(Access access = Access::ReadWrite);
   // For reading only, where a missing corv.dir is no contacts and is not made: false,
-  // with errno set, when it is there but cannot be opened.
-  static bool openIfPresent(Directory& directory);
+  // with `why` in one line ("cannot read corv.dir: ..."), when it is there but cannot be
+  // opened or is no regular file.
+  static bool openIfPresent(Directory& directory, std::string& why);
 
   Directory() = default;
   Directory(Directory&& other) noexcept;
@@ -55,21 +60,32 @@ class Directory {
   // `why` in plain words, when that fails; an append that fails leaves nothing of the
   // record. A number outside 1..kMaxRecords is a fault of the caller and ends the program.
   bool store(int32_t number, const ContactRecord& record, std::string& why);
-  // Appends the records after the last whole one in one write, flushed: all of them land,
-  // or none (the file is cut back to its whole records). The caller keeps the total within
-  // kMaxRecords; past it is a fault that ends the program.
+  // The import's step: the records after the last whole one. corv.dir is replaced in one
+  // step by a whole new file (the records it holds, then these; written as delete.tmp,
+  // flushed, renamed), so at no moment does it hold part of them. On failure, with `why`
+  // in plain words, its whole records are as they were and a trailing partial record is
+  // cut off. The directory stays open on the file it now is. The caller keeps the total
+  // within kMaxRecords; past it is a fault that ends the program.
   bool appendAll(std::span<const ContactRecord> records, std::string& why);
-  // Replaces corv.dir in one step (written as delete.tmp, flushed, renamed) by a file of
-  // the records `kept`, in that order, followed by every record after the first `listed`
-  // as it is: those were never offered, so they are neither dropped nor moved out of
-  // order. A trailing partial record is left out. The directory is closed afterwards.
-  // False, with `why` in plain words and corv.dir as it was, when it cannot be done.
+  // The deletion's step: corv.dir replaced in the same way by a file of the records
+  // `kept`, in that order, followed by every record after the first `listed` as it is:
+  // those were never offered, so they are neither dropped nor moved out of order. A
+  // trailing partial record is left out. The directory is closed afterwards. False, with
+  // `why` in plain words and corv.dir as it was, when it cannot be done.
   bool rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why);
 
  private:
   explicit Directory(int fd) : fd_(fd) {}
   off_t size() const;
+  enum class Change { Import, Deletion };
+  bool replace(Change change, const std::function<bool(int fd)>& fill, std::string& why);
   int fd_ = -1;
 };
+
+// --undo: corv.bak and corv.dir trade places in one step, so a second undo redoes what the
+// first undid. The caller holds the data folder. True with `said` telling what corv.dir
+// holds now ("Restored corv.dir as it was before the import of ..."); false with `why`
+// when there is nothing to restore or it cannot be done, and the files as they were.
+bool restoreBackup(std::string& said, std::string& why);
 
 }  // namespace corvalin

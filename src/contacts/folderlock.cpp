@@ -1,5 +1,6 @@
 #include "contacts/folderlock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,6 +80,20 @@ bool nameHolder(int fd) {
   return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == ssize_t(pid.size());
 }
 
+// Under the lock these are this process's own: no other copy writes here.
+void removeLeftScratchFiles() {
+  ::unlink(kDeleteScratchFile);
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    struct stat st {};
+    if (console::isMadeUpScratchName(entry->d_name) &&
+        ::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+  }
+  ::closedir(folder);
+}
+
 }  // namespace
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : folder_(other.folder_), file_(other.file_) {
@@ -145,7 +160,7 @@ bool claimDataFolder(FolderLock& lock, std::string& problem) {
     return false;
   }
   lock = std::move(held);
-  ::unlink(kDeleteScratchFile);
+  removeLeftScratchFiles();
   return true;
 }
 

@@ -28,8 +28,9 @@ class FolderLock {
   int file_ = -1;    // corv.lck
 };
 
-// Takes the current folder for this process, then removes the scratch file of a deletion
-// that was killed midway. False when another process holds the folder, or no exclusive
+// Takes the current folder for this process, then removes the scratch files of changes
+// that were killed midway (delete.tmp, and the made-up names of the settings' store and
+// the backup's second name). False when another process holds the folder, or no exclusive
 // lock can be had: `problem` says so in one line, naming that process where it can be
 // known.
 bool claimDataFolder(FolderLock& lock, std::string& problem);

@@ -13,6 +13,10 @@ namespace corvalin {
 // ---- Files (all in the current directory, the data folder) ---------------------------
 
 inline constexpr const char* kDirectoryFile = "corv.dir";
+// corv.dir as it was before the last deletion or import, and what that change was: the
+// one generation --undo puts back.
+inline constexpr const char* kBackupFile = "corv.bak";
+inline constexpr const char* kBackupNoteFile = "corv.und";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
@@ -27,9 +31,10 @@ inline constexpr const char* kConfigFormFile = "configur.Frm";
 // Every file of the program's own. A name the user gives (a memo's) must reach none of
 // them, present or not: a memo over corv.lck would let a second copy run, over corv.log
 // it would become the call log, over a form file it would break the forms.
-inline constexpr std::array<const char*, 9> kOwnFiles = {
-    kDirectoryFile,     kConfigFile,     kCallLogFile,       kDeleteScratchFile, kFolderLockFile,
-    kRecordLibraryFile, kRecordFormFile, kConfigLibraryFile, kConfigFormFile};
+inline constexpr std::array<const char*, 11> kOwnFiles = {
+    kDirectoryFile,     kBackupFile,     kBackupNoteFile,    kConfigFile,
+    kCallLogFile,       kDeleteScratchFile, kFolderLockFile, kRecordLibraryFile,
+    kRecordFormFile,    kConfigLibraryFile, kConfigFormFile};
 
 // Whether `path` (links followed) names one of kOwnFiles in the data folder, or an
 // existing one wherever the program finds it, or a scratch file of the program's.

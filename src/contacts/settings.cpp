@@ -21,15 +21,18 @@ namespace {
 // The bytes of corv.cfg as it stands (none when it is missing). A corv.cfg that is no
 // regular file (a device would take the settings and keep nothing) is refused.
 bool readOldFile(std::string& bytes, std::string& why) {
-  struct stat st{};
-  if (::stat(kConfigFile, &st) != 0) return true;
-  why = dataFileProblem(kConfigFile, st);
-  if (!why.empty()) return false;
-  const int fd = vpc::diskOpen(kConfigFile, O_RDONLY | O_CLOEXEC);
+  const int fd = openDataFile(kConfigFile, O_RDONLY, why);
+  if (fd < 0 && why.empty() && errno == ENOENT) return true;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (why.empty()) why = std::strerror(errno);
+    if (fd >= 0) vpc::diskClose(fd);
+    return false;
+  }
   bytes.resize(size_t(st.st_size));
-  const ssize_t got = fd < 0 ? -1 : vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
+  const ssize_t got = vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
   const int err = errno;
-  if (fd >= 0) vpc::diskClose(fd);
+  vpc::diskClose(fd);
   if (got < 0) {
     why = std::strerror(err);
     return false;

@@ -48,15 +48,15 @@ bool readInput(const std::string& path, std::string& text) {
 }
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
-bool readDirectory(std::vector<ContactRecord>& records) {
+bool readDirectory(std::vector<ContactRecord>& records, std::string& why) {
   Directory directory;
-  if (!Directory::openIfPresent(directory)) return false;
+  if (!Directory::openIfPresent(directory, why)) return false;
   records = directory.readAll();
   return true;
 }
 
 // Every new record is stored whole, or none, holding the data folder as the full-screen
-// program does.
+// program does; the directory as it was is kept for --undo.
 std::string appendContacts(const std::vector<ContactRecord>& records) {
   FolderLock folder;
   std::string problem;
@@ -134,8 +134,8 @@ std::string findLine(const ContactRecord& r) {
 
 int exportContacts(ExchangeFormat format, std::FILE* out) {
   std::vector<ContactRecord> records;
-  if (!readDirectory(records)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
+  if (std::string why; !readDirectory(records, why)) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
   const std::string text = exportText(records, format);
@@ -169,8 +169,8 @@ int importContacts(const std::string& path, std::FILE* out) {
 
 int findContacts(std::string_view text, std::FILE* out) {
   std::vector<ContactRecord> records;
-  if (!readDirectory(records)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
+  if (std::string why; !readDirectory(records, why)) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 2;
   }
   const FindQuery query = findQuery(text);

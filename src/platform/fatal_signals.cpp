@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/vpc_disk.h"
+
 namespace vpc {
 namespace {
 
@@ -37,6 +39,7 @@ void handOn(int sig, size_t index, siginfo_t* info, void* context) {
 }
 
 void onEndSignal(int sig, siginfo_t* info, void* context) {
+  if (isFileSizeLimitSignal(sig, info)) return;  // the write fails, and says so
   for (auto& slot : cleanups)
     if (FatalCleanup cleanup = slot.load()) cleanup();
   if (byDefaultAction) {

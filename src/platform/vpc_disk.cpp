@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "platform/vpc.h"
@@ -25,15 +26,39 @@ size_t roomFor(size_t size) {
   return size_t(left);
 }
 
+void changing(const char* call) {
+  noteWork();
+  if (diskFaults().beforeChange) diskFaults().beforeChange(call);
+}
+
+void onFileSizeSignal(int sig, siginfo_t* info, void*) {
+  if (isFileSizeLimitSignal(sig, info)) return;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered with the default action once the handler returns
+}
+
 void used(ssize_t written) {
   if (written > 0 && diskFaults().spaceLeft >= 0) diskFaults().spaceLeft -= written;
 }
 
 }  // namespace
 
+void failWritesPastSizeLimit() {
+  struct sigaction action {};
+  action.sa_sigaction = onFileSizeSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
+bool isFileSizeLimitSignal(int sig, const siginfo_t* info) {
+  return sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid();
+}
+
 int diskOpen(const char* path, int flags, mode_t mode) {
   noteWork();
   if (diskFaults().beforeOpen) diskFaults().beforeOpen(path);
+  if (flags & (O_CREAT | O_TRUNC)) changing("open");
   int fd;
   do {
     fd = ::open(path, flags, mode);
@@ -62,7 +87,7 @@ ssize_t diskRead(int fd, void* out, size_t size, off_t offset) {
 }
 
 ssize_t diskWrite(int fd, const void* data, size_t size, off_t offset) {
-  noteWork();
+  changing("write");
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
@@ -80,13 +105,49 @@ ssize_t diskWrite(int fd, const void* data, size_t size, off_t offset) {
 }
 
 int diskSync(int fd) {
-  noteWork();
+  changing("sync");
   return ::fsync(fd);
 }
 
 int diskDataSync(int fd) {
-  noteWork();
+  changing("sync");
   return ::fdatasync(fd);
+}
+
+int diskTruncate(int fd, off_t size) {
+  changing("truncate");
+  return ::ftruncate(fd, size);
+}
+
+int diskRename(const char* from, const char* to) {
+  changing("rename");
+  return ::rename(from, to);
+}
+
+int diskExchange(const char* a, const char* b) {
+  changing("rename");
+  if (diskFaults().simpleFileSystem) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0) return 0;
+  // Not every file system (or kernel) can trade two names in one step.
+  if (errno == ENOSYS || errno == EOPNOTSUPP) errno = EINVAL;
+  return -1;
+}
+
+int diskLink(const char* from, const char* to) {
+  changing("link");
+  if (diskFaults().simpleFileSystem) {
+    errno = EPERM;
+    return -1;
+  }
+  return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+}
+
+int diskUnlink(const char* path) {
+  changing("unlink");
+  return ::unlink(path);
 }
 
 }  // namespace vpc

@@ -143,7 +143,10 @@ TEST_F(ConfigScreen, AFailedWriteKeepsTheOldFileAndSaysSo) {
   const TinyFiles tiny;
   headless::keys("12");
   headless::extended(console::kScanF2);
-  headless::call([] { EXPECT_TRUE(rowHas(25, "Not stored: ")) << headless::rowText(25); });
+  headless::call([] {
+    EXPECT_TRUE(rowHas(25, "Not stored: the file-size limit is reached. The settings stay"))
+        << headless::rowText(25);
+  });
   headless::keys("3");  // the next key takes the notice down
   headless::call([] { EXPECT_FALSE(rowHas(25, "Not stored")); });
   headless::extended(console::kScanF10);

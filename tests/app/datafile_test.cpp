@@ -1,5 +1,6 @@
 // A folder, a device or a named pipe where one of the program's own files should be:
-// refused without waiting, in words that say what stands there.
+// refused without waiting, in words that say what stands there (the screens that list or
+// store contacts end with them, as start-up does for the settings).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,11 @@ TEST_F(DataFiles, AFolderDeviceOrPipeIsNamedForWhatItIs) {
     headless::attachPrinter(1);
     expectFatal([] { corvalin::printCallLog(); }, corvalin::kCallLogFile + is);
     EXPECT_EQ(headless::printed(1), "");
+
+    freshFolder();
+    p.plant(corvalin::kDirectoryFile);
+    for (void (*screen)() : {corvalin::viewRecords, corvalin::deleteRecords, corvalin::addUpdateRecords})
+      expectFatal(screen, corvalin::kDirectoryFile + is);
   }
 }
 

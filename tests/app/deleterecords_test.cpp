@@ -51,6 +51,19 @@ TEST_F(DeleteRecords, SpaceMarksAndEnterRebuildsInListOrder) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The directory as it was before the deletion stays beside it, for --undo.
+TEST_F(DeleteRecords, AnUndoBringsBackWhatTheDeletionTook) {
+  headless::key(' ');  // Ann
+  headless::key(console::kKeyEnter);
+  corvalin::deleteRecords();
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"Bea", "Cy", "Dan"}));
+  EXPECT_EQ(fileText(corvalin::kBackupFile), original_);
+  std::string said, why;
+  ASSERT_TRUE(corvalin::restoreBackup(said, why)) << why;
+  EXPECT_EQ(fileText(corvalin::kDirectoryFile), original_);
+  EXPECT_TRUE(said.starts_with("Restored corv.dir as it was before the deletion of ")) << said;
+}
+
 TEST_F(DeleteRecords, EnterWithoutMarksRenumbersInSortedOrder) {
   headless::key(console::kKeyEnter);
   corvalin::deleteRecords();

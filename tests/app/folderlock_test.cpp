@@ -1,5 +1,9 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <set>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,8 @@
 #include <string>
 
 #include "contacts/folderlock.h"
+#include "contacts/settings.h"
+#include "platform/vpc_disk.h"
 #include "app/screens.h"
 #include "app_fixture.h"
 #include "../support/no_override.h"
@@ -113,6 +119,41 @@ TEST_F(FolderLockTest, OneWriterWhetherOrNotALockFileCanBeMade) {
   }
   EXPECT_EQ(fileText(dir_ / "2\x1b[2J" / corvalin::kFolderLockFile), "1\n");
   EXPECT_FALSE(fs::exists(dir_ / "1\x1b[2J" / corvalin::kFolderLockFile));
+}
+
+// A store killed between its scratch file and the rename leaves the scratch file behind;
+// the next start clears the data folder of every such file, and of nothing else.
+TEST_F(FolderLockTest, StartUpClearsTheScratchFilesOfKilledChanges) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    vpc::diskFaults().beforeChange = [](const char* call) {
+      if (std::strcmp(call, "rename") == 0) ::_exit(86);  // killed just before the rename
+    };
+    std::string why;
+    corvalin::storeConfig(corvalin::blankConfig(), why);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 86) << status;
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(".")) left.insert(entry.path().filename());
+  ASSERT_EQ(left.size(), 1u) << "the settings' scratch file";
+  const std::string settingsScratch = *left.begin();
+  EXPECT_TRUE(settingsScratch.starts_with(".corvalin-")) << settingsScratch;
+
+  for (const char* name : {".corvalin-backup", corvalin::kDeleteScratchFile, ".corvalin-memo-1",
+                           ".corvalin-abc12", "corvalin-abc123", "corv.bak"})
+    std::ofstream(name) << "x";
+  fs::create_directory(".corvalin-Dir123");
+  corvalin::FolderLock held;
+  std::string problem;
+  ASSERT_TRUE(corvalin::claimDataFolder(held, problem)) << problem;
+  std::set<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(".")) kept.insert(entry.path().filename());
+  // Only the names the program makes up for its scratch files, and only files.
+  EXPECT_EQ(kept, (std::set<std::string>{".corvalin-memo-1", ".corvalin-abc12", "corvalin-abc123",
+                                          "corv.bak", ".corvalin-Dir123", corvalin::kFolderLockFile}));
 }
 
 }  // namespace

@@ -206,13 +206,19 @@ TEST_F(Memo, LinksAreFollowedAndTheProgramsOwnFilesRefused) {
   std::ofstream("REAL.TXT") << "old";
   std::filesystem::create_symlink("REAL.TXT", "LINK.TXT");
   typeText("note");
+  std::ofstream(corvalin::kBackupFile) << "the backup";
   saveAs("LINK.TXT");
   answerExisting(1);
-  saveAs("LOG.TXT");
+  saveAs(corvalin::kBackupFile);
+  headless::call([] { EXPECT_TRUE(rowHas(12, "DOS filename.  Press any key")); });
+  headless::key('k');  // the prompt again
+  typeText("LOG.TXT");
+  headless::key(console::kKeyEnter);
   headless::call([] { EXPECT_TRUE(rowHas(12, "DOS filename.  Press any key")); });
   headless::extended(console::kScanF10);  // gives up this save
   leave();
   run();
+  EXPECT_EQ(fileText(corvalin::kBackupFile), "the backup");
   EXPECT_EQ(fileText(corvalin::kCallLogFile), "the log");
   EXPECT_TRUE(std::filesystem::is_symlink("LINK.TXT")) << "the link stays a link";
   EXPECT_EQ(fileText("REAL.TXT"), "note\r\n");

@@ -29,7 +29,7 @@ std::string plainRoff(std::string text) {
 // The names a user types or looks for: options, variables and file names.
 std::set<std::string> names(const std::string& text) {
   static const std::regex kName(
-      R"(--?[a-z][a-z]*|/B|CORVALIN_[A-Z0-9_]+|NO_COLOR|[a-z]+\.(dir|cfg|log|tmp|KSL|Frm))");
+      R"(--?[a-z][a-z]*|/B|CORVALIN_[A-Z0-9_]+|NO_COLOR|[a-z]+\.(dir|bak|und|cfg|log|tmp|KSL|Frm))");
   std::set<std::string> found;
   std::string word;
   for (const char c : text + " ") {

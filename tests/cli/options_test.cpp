@@ -2,11 +2,15 @@
 // with which exit code.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +36,10 @@ std::string drain(int fd) {
   return text;
 }
 
-// Runs the program with standard input from /dev/null and both output streams kept.
-Outcome runProgram(const std::vector<std::string>& args) {
+// Runs the program with standard input from /dev/null and both output streams kept;
+// `fileSizeLimit` bytes, when given, is the most any file it writes may hold (ulimit -f).
+// A run that waits for good is ended after a while, and shows as code -1.
+Outcome runProgram(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -43,6 +49,9 @@ Outcome runProgram(const std::vector<std::string>& args) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::alarm(30);
     std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -187,6 +196,106 @@ TEST(Options, OnlyPlainArgumentsReachTheMonochromeSwitch) {
     const int argc = int(line.programArgs.size()) - 1;
     std::vector<char*> programArgs = line.programArgs;
     EXPECT_EQ(corvalin::monochromeSwitch(argc, programArgs.data()), c.mono) << owned[1];
+  }
+}
+
+// A folder of the test's own, made the current one, with a file of vCards beside it.
+class InDataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char tmpl[] = "/tmp/corvalin-options-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    here_ = tmpl;
+    fs::create_directory(here_ / "data");
+    fs::current_path(here_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(here_);
+  }
+  static std::string cards(int first, int count) {
+    std::string text;
+    for (int n = first; n < first + count; ++n)
+      text += "BEGIN:VCARD\nFN:Person " + std::to_string(n) + "\nEND:VCARD\n";
+    return text;
+  }
+  static std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path here_;
+
+ private:
+  fs::path old_;
+};
+
+// An import can be undone, byte for byte, and the undo undone; with no backup there is
+// nothing to undo, and the exit status says so.
+TEST_F(InDataFolder, UndoPutsBackTheDirectoryBeforeTheImportAndAgainRedoesIt) {
+  const Outcome none = runProgram({"--dir", "data", "--undo"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "corvalin: nothing restored: there is no corv.bak: no deletion or import to undo\n");
+  EXPECT_EQ(none.out, "");
+  std::ofstream("first.vcf") << cards(1, 2);
+  std::ofstream("second.vcf") << cards(3, 3);
+  ASSERT_EQ(runProgram({"--dir", "data", "--import", "first.vcf"}).code, 0);
+  const std::string before = fileText("data/corv.dir");
+  ASSERT_EQ(runProgram({"--dir", "data", "--import", "second.vcf"}).code, 0);
+  const std::string after = fileText("data/corv.dir");
+  ASSERT_EQ(after.size(), 5 * 551u);
+
+  const Outcome undone = runProgram({"--dir", "data", "--undo"});
+  EXPECT_EQ(undone.code, 0) << undone.err;
+  EXPECT_EQ(fileText("data/corv.dir"), before);
+  EXPECT_TRUE(undone.out.starts_with("Restored corv.dir as it was before the import of ")) << undone.out;
+  EXPECT_TRUE(undone.out.ends_with(": 2 contacts. The 5 contacts it held are kept in corv.bak: "
+                                   "--undo again puts them back.\n"))
+      << undone.out;
+  const Outcome redone = runProgram({"--dir=data", "--undo"});
+  EXPECT_EQ(redone.code, 0) << redone.err;
+  EXPECT_EQ(fileText("data/corv.dir"), after);
+  EXPECT_TRUE(redone.out.starts_with("Restored corv.dir as it was after the import of ")) << redone.out;
+  EXPECT_EQ(runProgram({"--undo", "--find", "x"}).code, 2) << "--undo goes alone";
+}
+
+// A write past the file-size limit is refused as a full disk is: the import adds nothing,
+// says why, and the directory is as it was.
+TEST_F(InDataFolder, AnImportPastTheFileSizeLimitAddsNothingAndSaysSo) {
+  std::ofstream("few.vcf") << cards(1, 3);
+  std::ofstream("many.vcf") << cards(4, 10);
+  ASSERT_EQ(runProgram({"--dir", "data", "--import", "few.vcf"}).code, 0);
+  const std::string before = fileText("data/corv.dir");
+  const std::string backup = fileText("data/corv.bak");
+  const Outcome o = runProgram({"--dir", "data", "--import", "many.vcf"}, 4096);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "corvalin: nothing added: cannot write corv.dir: the file-size limit is reached\n");
+  EXPECT_EQ(fileText("data/corv.dir"), before);
+  EXPECT_EQ(fileText("data/corv.bak"), backup) << "the backup of the import that was done";
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator("data")) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"corv.dir", "corv.bak", "corv.und", "corv.lck"}));
+}
+
+// A pipe where corv.dir should be is refused at once, naming it, by every command.
+TEST_F(InDataFolder, APipeForCorvDirHangsNoCommand) {
+  ASSERT_EQ(::mkfifo("data/corv.dir", 0600), 0);
+  std::ofstream("one.vcf") << cards(1, 1);
+  const std::string refused = "corvalin: corv.dir is a named pipe, not a file\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"--find", "x"}, 2},
+      {{"--export", "vcard"}, 1},
+      {{"--import", "one.vcf"}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--dir", "data"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = runProgram(args);
+    EXPECT_EQ(o.code, c.code) << c.args[0];
+    EXPECT_EQ(o.err, refused) << c.args[0];
   }
 }
 

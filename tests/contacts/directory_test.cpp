@@ -1,16 +1,21 @@
 // corv.dir through its one owner: records by number, counts that ignore a partial
-// record, stores and appends that land whole or not at all, and the delete rebuild.
+// record, stores and appends that land whole or not at all, the delete rebuild, the
+// backup an undo puts back, and each of those killed at every file-changing call.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "contacts/appendfile.h"
 #include "contacts/directory.h"
+#include "contacts/folderlock.h"
 #include "contacts_fixture.h"
 
 namespace {
@@ -21,6 +26,7 @@ using contactstest::named;
 using contactstest::namesInFile;
 using corvalin::ContactRecord;
 using corvalin::Directory;
+using corvalin::kBackupFile;
 using corvalin::kDirectoryFile;
 
 constexpr size_t kRecord = sizeof(ContactRecord);
@@ -132,7 +138,8 @@ TEST_F(DirectoryFile, OwnerClosesOnceAndMovesHandItOn) {
 // The commands only look: a missing directory is no contacts, and is not made.
 TEST_F(DirectoryFile, AMissingDirectoryOpenedIfPresentIsEmptyAndNotMade) {
   Directory f;
-  ASSERT_TRUE(Directory::openIfPresent(f));
+  std::string why;
+  ASSERT_TRUE(Directory::openIfPresent(f, why)) << why;
   EXPECT_EQ(f.count(), 0);
   EXPECT_TRUE(f.readAll().empty());
   EXPECT_FALSE(std::filesystem::exists(kDirectoryFile));
@@ -213,6 +220,256 @@ TEST_F(DirectoryFile, AShortAppendToATextFileCutsItBackToWhatItHeld) {
   vpc::diskFaults().spaceLeft = -1;
   EXPECT_TRUE(corvalin::appendWholeToFile("log.txt", "new\r\n", why)) << why;
   EXPECT_EQ(fileText("log.txt"), "old\r\nnew\r\n");
+}
+
+// A pipe where corv.dir should be is refused at once, in words that name it: opened the
+// usual way, the open would wait for a writer for good.
+TEST_F(DirectoryFile, APipeForCorvDirIsRefusedNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(kDirectoryFile, 0600), 0);
+  ::alarm(10);  // a wait that comes back ends the test loudly, not at the suite's timeout
+  for (const auto access : {Directory::Access::Read, Directory::Access::ReadWrite}) {
+    try {
+      Directory::open(access);
+      ADD_FAILURE() << "a pipe was opened as the directory";
+    } catch (const headless::FatalExit& e) {
+      EXPECT_STREQ(e.what(), "corv.dir is a named pipe, not a file");
+    }
+  }
+  Directory f;
+  std::string why;
+  EXPECT_FALSE(Directory::openIfPresent(f, why));
+  EXPECT_EQ(why, "corv.dir is a named pipe, not a file");
+  ::alarm(0);
+}
+
+std::string bytesOf(std::initializer_list<const char*> names) {
+  std::string bytes;
+  for (const ContactRecord& r : named(names)) bytes += corvalin::recordBytes(r);
+  return bytes;
+}
+
+void writeBytes(const char* file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// `said` is `start`, a date and time as "2027-01-02 16:52", then `end`.
+testing::AssertionResult saysAround(const std::string& said, const std::string& start,
+                                    const std::string& end) {
+  const size_t stamp = std::string("2027-01-02 16:52").size();
+  const std::string when = said.substr(std::min(said.size(), start.size()), stamp);
+  if (said.size() == start.size() + stamp + end.size() && said.starts_with(start) &&
+      said.ends_with(end) && when.find_first_not_of("0123456789-: ") == std::string::npos &&
+      when[4] == '-' && when[10] == ' ' && when[13] == ':')
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "said: " << said;
+}
+
+bool undo(std::string& said) {
+  std::string why;
+  const bool done = corvalin::restoreBackup(said, why);
+  if (!done) said = why;
+  return done;
+}
+
+// Each change keeps the directory as it was; an undo brings it back byte for byte and
+// says what it did, and an undo of the undo brings the change back.
+TEST_F(DirectoryFile, AnUndoBringsBackTheDirectoryAsItWasBeforeAnImportOrADeletion) {
+  writeFile(named({"Ann", "Bob", "Cy"}), 40);  // the partial record too comes back
+  const std::string before = fileText(kDirectoryFile);
+  std::string why, said;
+  Directory f = Directory::open();
+  ASSERT_TRUE(f.appendAll(named({"Dee"}), why)) << why;
+  ASSERT_TRUE(f.store(5, named("Eve"), why)) << why;  // the open directory is the new file
+  f.close();
+  const std::string imported = fileText(kDirectoryFile);
+  EXPECT_EQ(namesInFile(), "Ann,Bob,Cy,Dee,Eve");
+  EXPECT_EQ(fileText(kBackupFile), before);
+
+  ASSERT_TRUE(undo(said)) << said;
+  EXPECT_EQ(fileText(kDirectoryFile), before);
+  EXPECT_TRUE(saysAround(said, "Restored corv.dir as it was before the import of ",
+                   ": 3 contacts. The 5 contacts it held are kept in corv.bak: --undo again "
+                   "puts them back."));
+  ASSERT_TRUE(undo(said)) << said;
+  EXPECT_EQ(fileText(kDirectoryFile), imported);
+  EXPECT_TRUE(saysAround(said, "Restored corv.dir as it was after the import of ",
+                   ": 5 contacts. The 3 contacts it held are kept in corv.bak: --undo again "
+                   "puts them back."));
+
+  Directory g = Directory::open(Directory::Access::Read);
+  const std::vector<int16_t> kept = {5};
+  ASSERT_TRUE(g.rewriteKeeping(kept, 5, why)) << why;
+  EXPECT_EQ(namesInFile(), "Eve");
+  ASSERT_TRUE(undo(said)) << said;
+  EXPECT_EQ(fileText(kDirectoryFile), imported);
+  EXPECT_TRUE(saysAround(said, "Restored corv.dir as it was before the deletion of ",
+                   ": 5 contacts. The 1 contact it held is kept in corv.bak: --undo again puts "
+                   "it back."));
+}
+
+TEST_F(DirectoryFile, AnUndoWithNothingToPutBackChangesNothingAndSaysWhy) {
+  std::string said;
+  EXPECT_FALSE(undo(said));
+  EXPECT_EQ(said, "there is no corv.bak: no deletion or import to undo");
+  EXPECT_FALSE(std::filesystem::exists(kDirectoryFile));
+  // A change killed between the backup's making and the rename leaves both names on one
+  // file: there is nothing to trade.
+  writeFile(named({"Ann"}));
+  ASSERT_EQ(::link(kDirectoryFile, kBackupFile), 0);
+  EXPECT_FALSE(undo(said));
+  EXPECT_EQ(said, "corv.bak holds corv.dir as it stands: nothing to undo");
+  std::filesystem::remove(kBackupFile);
+  ASSERT_EQ(::mkfifo(kBackupFile, 0600), 0);
+  EXPECT_FALSE(undo(said));
+  EXPECT_EQ(said, "corv.bak is a named pipe, not a file");
+  EXPECT_EQ(namesInFile(), "Ann");
+  // A backup with no directory beside it simply becomes the directory; without its note
+  // the words are general.
+  std::filesystem::remove(kBackupFile);
+  std::filesystem::rename(kDirectoryFile, kBackupFile);
+  ASSERT_TRUE(undo(said)) << said;
+  EXPECT_EQ(said, "Restored corv.dir from corv.bak: 1 contact.");
+  EXPECT_EQ(namesInFile(), "Ann");
+}
+
+// A change that fails keeps the backup of the one before it: only a change that lands
+// replaces it.
+TEST_F(DirectoryFile, AFailedChangeLeavesTheBackupOfTheLastOne) {
+  writeFile(named({"Ann"}));
+  writeBytes(kBackupFile, bytesOf({"Old"}));
+  Directory f = Directory::open();
+  std::string why;
+  vpc::diskFaults().spaceLeft = 600;
+  EXPECT_FALSE(f.appendAll(named({"Bob", "Cy"}), why));
+  const std::vector<int16_t> kept = {1};
+  EXPECT_FALSE(f.rewriteKeeping(kept, 1, why));
+  EXPECT_EQ(fileText(kBackupFile), bytesOf({"Old"}));
+  EXPECT_EQ(namesInFile(), "Ann");
+}
+
+// ---- Killed at every file-changing call ------------------------------------------------
+
+constexpr int kKilled = 86;
+
+// Runs `change` in a child process that ends at once, as a kill -9 would, just before its
+// file-changing call number `at`; with `torn`, `at` counts the writes only and that write
+// stores part of its bytes before the end comes. False when the change was done before.
+bool killedAt(int at, bool torn, const std::function<void()>& change) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int calls = 0;
+    bool tearing = false;
+    vpc::diskFaults().beforeChange = [&](const char* call) {
+      if (tearing) ::_exit(kKilled);
+      if (torn && std::strcmp(call, "write") != 0) return;
+      if (++calls < at) return;
+      if (!torn) ::_exit(kKilled);
+      vpc::diskFaults().spaceLeft = 200;
+      tearing = true;
+    };
+    try {
+      change();
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kKilled))
+      << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+}
+
+std::set<std::string> folderEntries() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+  return names;
+}
+
+struct KilledChange {
+  const char* what;
+  std::function<void()> change;
+  std::string after;  // corv.dir once it is done
+  int leastCalls;     // of those that change files: the table is sure to reach each one
+  bool writes;
+};
+
+// corv.dir is the old file or the new one at every moment, and once it is the new one,
+// corv.bak is the old one, so an undo brings back what was there; a torn write reaches
+// neither. What a killed change leaves behind goes at the next start.
+TEST_F(DirectoryFile, KilledAtEveryCallAChangeIsWholeOrAbsentAndTheUndoHolds) {
+  const std::string old = bytesOf({"Ann", "Bob", "Cy"});
+  const std::string previous = bytesOf({"Old"});
+  const KilledChange changes[] = {
+      {"an import",
+       [] {
+         std::string why;
+         Directory f = Directory::open();
+         if (!f.appendAll(named({"Dee", "Eve"}), why)) ::_exit(4);
+       },
+       bytesOf({"Ann", "Bob", "Cy", "Dee", "Eve"}), 10, true},
+      {"a deletion",
+       [] {
+         std::string why;
+         const std::vector<int16_t> kept = {3, 1};
+         if (!Directory::open(Directory::Access::Read).rewriteKeeping(kept, 3, why)) ::_exit(4);
+       },
+       bytesOf({"Cy", "Ann"}), 10, true},
+      {"an undo",
+       [] {
+         std::string said, why;
+         if (!corvalin::restoreBackup(said, why)) ::_exit(4);
+       },
+       previous, 2, false},
+  };
+  const std::set<std::string> ownFiles = {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile,
+                                          corvalin::kFolderLockFile};
+  // Without hard links or the trading of names (`simple`), the backup and the undo are
+  // copies; `torn` kills each write partway.
+  struct Way {
+    bool simple, torn;
+  };
+  for (const KilledChange& c : changes) {
+    for (const Way way : {Way{false, false}, Way{false, true}, Way{true, false}, Way{true, true}}) {
+      if (way.torn && !c.writes && !way.simple) continue;
+      vpc::diskFaults().simpleFileSystem = way.simple;
+      int at = 1;
+      for (bool killed = true; killed; ++at) {
+        SCOPED_TRACE(std::string(c.what) + (way.simple ? " on a simple file system" : "") +
+                     (way.torn ? ", torn at write " : ", killed at call ") + std::to_string(at));
+        // Afresh: a kill may have left the two names on one file.
+        for (const char* file : {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile})
+          std::filesystem::remove(file);
+        writeBytes(kDirectoryFile, old);
+        writeBytes(kBackupFile, previous);
+        killed = killedAt(at, way.torn, c.change);
+        const std::string now = fileText(kDirectoryFile);
+        EXPECT_TRUE(now == old || now == c.after) << namesInFile();
+        if (!killed) {
+          EXPECT_EQ(now, c.after) << "the change was not done";
+        }
+        if (now == c.after) {
+          EXPECT_EQ(fileText(kBackupFile), old);
+        } else {
+          EXPECT_TRUE(fileText(kBackupFile) == previous || fileText(kBackupFile) == old);
+        }
+        {
+          corvalin::FolderLock startUp;
+          std::string problem;
+          ASSERT_TRUE(corvalin::claimDataFolder(startUp, problem)) << problem;
+        }
+        for (const std::string& name : folderEntries())
+          EXPECT_TRUE(ownFiles.count(name)) << name << " was left behind";
+        std::string said;
+        if (now == c.after) {
+          EXPECT_TRUE(undo(said)) << said;
+          EXPECT_EQ(fileText(kDirectoryFile), old);
+        }
+      }
+      EXPECT_GT(at, way.torn ? 2 : c.leastCalls) << c.what << ": too few calls to test";
+    }
+  }
 }
 
 }  // namespace

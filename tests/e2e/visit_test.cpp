@@ -399,4 +399,36 @@ TEST_F(Visit, InAReadOnlyFolderTheSecondCopyAndAnImportAreKeptOut) {
   ::chmod(folder.c_str(), 0755);
 }
 
+// Under a file-size limit (prlimit, as ulimit -f) a store that would pass it is refused as
+// on a full disk: row 25 says why, the form keeps what was typed, corv.dir is as it was
+// and the program goes on.
+TEST_F(Visit, AStorePastTheFileSizeLimitIsRefusedAndTheProgramGoesOn) {
+  const fs::path folder = dir / "limited";
+  fs::create_directory(folder);
+  for (const char* name : {"corv.dir", "corv.cfg"}) fs::copy_file(dir / name, folder / name);
+  const std::string before = fileText(folder / "corv.dir");
+  tmux({"new-window", "-d", "-t", "main", "-n", "limited",
+        "cd " + folder.string() + " && prlimit --fsize=1000 env TERM=xterm-256color " +
+            "CORVALIN_SOUND=off " + kBinary + "; echo rc=$?; sleep 60"});
+  const auto window = [&] { return tmux({"capture-pane", "-p", "-t", "main:limited"}); };
+  const auto windowShows = [&](const std::string& text) {
+    return waitFor([&] { return window().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(windowShows("Press Any Key")) << window();
+  tmux({"send-keys", "-t", "main:limited", "x"});
+  ASSERT_TRUE(windowShows("Corvalin Main Menu")) << window();
+  tmux({"send-keys", "-t", "main:limited", "Down", "Enter"});  // Add/Update Records
+  ASSERT_TRUE(windowShows("F2-Store The Record")) << window();
+  tmux({"send-keys", "-t", "main:limited", "-l", "Grace Hopper"});
+  ASSERT_TRUE(windowShows("Grace Hopper")) << window();
+  tmux({"send-keys", "-t", "main:limited", "F2"});
+  EXPECT_TRUE(windowShows("Not stored: the file-size limit is reached. The form keeps what was typed."))
+      << window();
+  EXPECT_EQ(fileText(folder / "corv.dir"), before);
+  EXPECT_NE(window().find("Grace Hopper"), std::string::npos) << "the form keeps the name";
+  tmux({"send-keys", "-t", "main:limited", "F10"});
+  EXPECT_TRUE(windowShows("Corvalin Main Menu")) << window();
+  EXPECT_EQ(window().find("rc="), std::string::npos) << window();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The three commands on a folder of their own: round trips, the record limit, --find.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -174,6 +175,23 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
   EXPECT_EQ(written(f), "Smith, John                  Acme                         (212) 555-0199\n");
   std::fclose(f);
   std::fclose(out);
+}
+
+// A pipe where corv.dir should be is refused at once, naming it: opened the usual way it
+// would wait for a writer for good.
+TEST_F(Commands, APipeForCorvDirIsRefusedNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(corvalin::kDirectoryFile, 0600), 0);
+  ::alarm(10);  // a wait that comes back ends the test loudly
+  std::FILE* out = std::tmpfile();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(corvalin::findContacts("x", out), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "corvalin: corv.dir is a named pipe, not a file\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(corvalin::exportContacts(corvalin::ExchangeFormat::Csv, out), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "corvalin: corv.dir is a named pipe, not a file\n");
+  EXPECT_EQ(written(out), "");
+  std::fclose(out);
+  ::alarm(0);
 }
 
 }  // namespace
