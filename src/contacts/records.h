@@ -15,6 +15,8 @@ inline constexpr const char* kDirectoryFile = "corv.dir";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
+// The contacts' UIDs, kept in step with corv.dir (contacts/identities.h).
+inline constexpr const char* kIdentityFile = "corv.uid";
 
 // ---- Records ------------------------------------------------------------------------
 
