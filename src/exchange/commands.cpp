@@ -55,21 +55,15 @@ bool readDirectory(std::vector<ContactRecord>& records) {
   return true;
 }
 
-// Every new record is stored whole, or none, holding the data folder as the full-screen
-// program does.
-std::string appendContacts(const std::vector<ContactRecord>& records,
-                           const std::vector<std::string>& uids) {
-  FolderLock folder;
-  std::string problem;
-  if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
-  Directory directory = Directory::open();
+// The plan stored whole, or not at all; "" when it was.
+std::string storePlan(Directory& directory, const ImportPlan& plan) {
   const int64_t stored = directory.storedCount();
-  if (stored + int64_t(records.size()) > kMaxRecords)
-    return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
+  if (stored + int64_t(plan.records.size()) > kMaxRecords)
+    return "nothing added: " + amount(int32_t(plan.records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
   std::string why;
-  if (directory.appendAll(records, why, uids)) return {};
+  if (directory.storeChanges(plan.changes, plan.records, plan.uids, why)) return {};
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
@@ -95,41 +89,6 @@ std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat
     else out += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
   }
   return out;
-}
-
-ImportPlan planImport(std::string_view text) {
-  ImportPlan plan;
-  const DraftSink sink = [&](const ContactDraft& draft) {
-    const ContactRecord record = recordFromDraft(draft, plan.counts);
-    if (isBlankContact(record)) {
-      ++plan.blank;
-    } else {
-      plan.records.push_back(record);
-      plan.uids.push_back(draft.uid);
-    }
-  };
-  if (looksLikeVCard(text)) {
-    plan.unended = readVCards(text, sink).unended;
-    return plan;
-  }
-  const CsvReading csv = readContactsCsv(text, sink);
-  plan.unended = csv.unclosed;
-  if (!csv.hasHeader)
-    plan.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
-  return plan;
-}
-
-std::string importSummary(const ImportPlan& plan) {
-  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
-                     amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
-                     amount(plan.counts.transliterated, "character", "characters") + " transliterated";
-  if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
-  line += ", " + amount(plan.blank + plan.unended, "entry", "entries") + " skipped";
-  std::vector<std::string> why;
-  if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
-  if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
-  for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
-  return line;
 }
 
 FindQuery findQuery(std::string_view utf8) {
@@ -168,24 +127,36 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
 }
 
 int importContacts(const std::string& path, std::FILE* out) {
+  const std::string shown = console::printableText(path);
   std::string text;
   if (!readInput(path, text)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", console::printableText(path).c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
     return 1;
   }
-  const ImportPlan plan = planImport(text);
+  // Held from the first look at the stored contacts to the last write.
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) {
+    std::fprintf(stderr, "corvalin: nothing added: %s\n", problem.c_str());
+    return 1;
+  }
+  Directory directory = Directory::open();
+  const std::vector<ContactRecord> stored = directory.readAll();
+  ImportPlanner planner(stored, directory.identities());
+  readImportText(text, planner);
+  const ImportPlan& plan = planner.plan();
   if (!plan.problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", console::printableText(path).c_str(),
-                 plan.problem.c_str());
+    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());
     return 1;
   }
-  if (const std::string problem = appendContacts(plan.records, plan.uids); !problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s\n", problem.c_str());
+  if (const std::string why = storePlan(directory, plan); !why.empty()) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
   std::fprintf(out, "%s\n", importSummary(plan).c_str());
-  return 0;
+  if (readAnyContact(plan)) return 0;
+  std::fprintf(stderr, "corvalin: %s holds no contact that could be kept\n", shown.c_str());
+  return 1;
 }
 
 int findContacts(std::string_view text, std::FILE* out) {

@@ -81,10 +81,50 @@ TEST_F(Commands, ExportImportExportIsTheSameInBothFormats) {
     enterNewFolder(format == corvalin::ExchangeFormat::Csv ? "csv" : "vcard");
     int code = -1;
     EXPECT_EQ(imported(dir_ / "out.txt", first, code),
-              "5 contacts added, 0 fields cut, 0 characters transliterated, 0 entries skipped\n");
+              "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(exported(format), first);
   }
+}
+
+// A second import of the same cards or rows adds nothing and is no failure; a card whose
+// UID is stored updates its contact in place, keeping the UID.
+TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
+  writeDirectory(variedContacts());
+  const std::string cards = exported(corvalin::ExchangeFormat::VCard);
+  const std::string rows = exported(corvalin::ExchangeFormat::Csv);
+  enterNewFolder("again");
+  int code = -1;
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(imported(dir_ / "rows.csv", rows, code),
+            "0 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "5 entries skipped: 5 already there\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 5 * 551u);
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), cards);
+
+  // The first card changed (its company), twice in one file: the later one wins.
+  const size_t end = cards.find("END:VCARD\r\n") + 11;
+  std::string first = cards.substr(0, end);
+  const size_t org = first.find("ORG:Acme\\, Inc.");
+  ASSERT_NE(org, std::string::npos);
+  std::string twice = first;
+  twice.replace(twice.find("ORG:Acme\\, Inc."), 15, "ORG:Bcme");
+  first.replace(org, 15, "ORG:Ccme");
+  EXPECT_EQ(imported(dir_ / "changed.vcf", twice + first, code),
+            "0 contacts added, 1 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  std::string expected = cards;
+  expected.replace(expected.find("ORG:Acme\\, Inc."), 15, "ORG:Ccme");
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
 }
 
 TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {

@@ -26,7 +26,8 @@ TEST(CsvRead, ColumnsByHeaderNameQuotedFieldsAndAnUnclosedLastRow) {
   EXPECT_EQ(plan.blank, 1);     // the row of empty fields
   EXPECT_EQ(plan.unended, 1);   // "Never, closed ... is dropped, not read as a field
   EXPECT_EQ(corvalin::importSummary(plan),
-            "2 contacts added, 0 fields cut, 0 characters transliterated, 2 entries skipped: "
+            "2 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "2 entries skipped: "
             "1 with no field filled in, 1 cut off by the end of the file");
 }
 

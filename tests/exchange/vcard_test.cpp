@@ -61,7 +61,8 @@ TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
   EXPECT_EQ(plan.counts.fieldsCut, 1);  // ext=12
   EXPECT_EQ(plan.unended, 1);
   EXPECT_EQ(corvalin::importSummary(plan),
-            "2 contacts added, 1 field cut, 8 characters transliterated (1 with no likeness, as ?), "
+            "2 contacts added, 0 updated, 0 unchanged, 1 field cut, 8 characters transliterated "
+            "(1 with no likeness, as ?), "
             "1 entry skipped: 1 cut off by the end of the file");
 }
 
