@@ -34,17 +34,16 @@ bool containsFolded(std::string_view field, const std::string& text) {
   return folded(trimPadding(field)).find(text) != std::string::npos;
 }
 
-// The whole of a file, or of standard input for "-"; false with errno set.
-bool readInput(const std::string& path, std::string& text) {
-  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[1 << 16];
+// The input read block by block into the reader, until it ends or the reader stops;
+// false with errno set when a read fails.
+bool readInput(int fd, ImportReader& reader) {
+  std::vector<char> block(size_t(1) << 16);
   ssize_t got;
-  while ((got = vpc::diskRead(fd, block, sizeof block)) > 0) text.append(block, size_t(got));
-  const int readErrno = errno;
-  if (fd != STDIN_FILENO) vpc::diskClose(fd);
-  errno = readErrno;
-  return got == 0;
+  while ((got = vpc::diskRead(fd, block.data(), block.size())) > 0)
+    if (!reader.feed(std::string_view(block.data(), size_t(got)))) return true;
+  if (got < 0) return false;
+  reader.finish();
+  return true;
 }
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
@@ -127,23 +126,34 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
 }
 
 int importContacts(const std::string& path, std::FILE* out) {
-  const std::string shown = console::printableText(path);
-  std::string text;
-  if (!readInput(path, text)) {
+  const std::string shown = path == "-" ? "standard input" : console::printableText(path);
+  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
     return 1;
   }
+  const auto closeInput = [fd] {
+    if (fd != STDIN_FILENO) vpc::diskClose(fd);
+  };
   // Held from the first look at the stored contacts to the last write.
   FolderLock folder;
   std::string problem;
   if (!claimDataFolder(folder, problem)) {
+    closeInput();
     std::fprintf(stderr, "corvalin: nothing added: %s\n", problem.c_str());
     return 1;
   }
   Directory directory = Directory::open();
   const std::vector<ContactRecord> stored = directory.readAll();
   ImportPlanner planner(stored, directory.identities());
-  readImportText(text, planner);
+  ImportReader reader(planner, std::max<int64_t>(0, kMaxRecords - directory.storedCount()));
+  const bool read = readInput(fd, reader);
+  const int readErrno = errno;
+  closeInput();
+  if (!read) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
+    return 1;
+  }
   const ImportPlan& plan = planner.plan();
   if (!plan.problem.empty()) {
     std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());

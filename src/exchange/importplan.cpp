@@ -13,6 +13,15 @@ std::string amount(int32_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+constexpr std::string_view kVCardStart = "BEGIN:VCARD";
+constexpr std::string_view kNeitherKind =
+    "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
+// Blanks before the first word, at most; an input of nothing else is neither kind.
+constexpr size_t kMaxBlankStart = size_t(64) << 10;
+// No file that a directory could hold has more entries, or a longer stretch without one.
+constexpr int64_t kMaxEntries = kMaxRecords;
+constexpr uint64_t kMaxWithoutEntry = uint64_t(64) << 20;
+
 bool sameRecord(const ContactRecord& a, const ContactRecord& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -73,17 +82,84 @@ void ImportPlanner::take(const ContactDraft& draft) {
   plan_.uids.push_back(hasUid ? draft.uid : std::string());
 }
 
-void readImportText(std::string_view text, ImportPlanner& planner) {
-  ImportPlan& plan = planner.plan();
-  const DraftSink sink = [&](const ContactDraft& draft) { planner.take(draft); };
+ImportReader::ImportReader(ImportPlanner& planner, int64_t room) : planner_(planner), room_(room) {}
+ImportReader::~ImportReader() = default;
+
+bool ImportReader::stop(std::string problem) {
+  if (planner_.plan().problem.empty()) planner_.plan().problem = std::move(problem);
+  stopped_ = true;
+  return false;
+}
+
+// The kind, once the first bytes that are not blanks tell it.
+bool ImportReader::start(bool atEnd) {
+  std::string_view head = head_;
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  const size_t first = head.find_first_not_of(" \t\r\n");
+  const bool decided = first != std::string_view::npos && head.size() - first >= kVCardStart.size();
+  if (!decided && !atEnd && head_.size() < kMaxBlankStart) return true;
+  if (first == std::string_view::npos) return stop(std::string(kNeitherKind));
+  const DraftSink sink = [this](const ContactDraft& draft) {
+    ++entries_;
+    sinceEntry_ = 0;
+    planner_.take(draft);
+  };
+  const std::string text = std::move(head_);
+  head_.clear();
   if (looksLikeVCard(text)) {
-    plan.unended = readVCards(text, sink).unended;
-    return;
+    vcard_ = std::make_unique<VCardReader>(sink);
+    return vcard_->feed(text) || stop(vcard_->problem());
   }
-  const CsvReading csv = readContactsCsv(text, sink);
-  plan.unended = csv.unclosed;
-  if (!csv.hasHeader)
-    plan.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
+  csv_ = std::make_unique<CsvReader>(sink);
+  return csv_->feed(text) || stop(csv_->problem());
+}
+
+bool ImportReader::checkBounds() {
+  const ImportPlan& plan = planner_.plan();
+  if (int64_t(plan.records.size()) > room_)
+    return stop("more contacts than the " + std::to_string(room_) +
+                " the directory has room for (at most " + std::to_string(kMaxRecords) + ")");
+  if (entries_ > kMaxEntries)
+    return stop("more than " + std::to_string(kMaxEntries) + " entries, more than any directory holds");
+  if (sinceEntry_ > kMaxWithoutEntry) return stop("64 MiB without a contact, which no address book writes");
+  return true;
+}
+
+bool ImportReader::feed(std::string_view piece) {
+  if (stopped_) return false;
+  const bool undecided = !vcard_ && !csv_;
+  if (undecided) head_.append(piece);
+  const std::string_view first = undecided ? std::string_view(head_) : std::string_view();
+  if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF")
+    return stop("UTF-16 text, which is read only as UTF-8: save it as UTF-8");
+  if (piece.find('\0') != std::string_view::npos)
+    return stop("a zero byte, which no vCard or CSV text holds");
+  sinceEntry_ += piece.size();
+  if (undecided) {
+    if (!start(false)) return false;
+  } else if (vcard_ ? !vcard_->feed(piece) : !csv_->feed(piece)) {
+    return stop(vcard_ ? vcard_->problem() : csv_->problem());
+  }
+  return checkBounds();
+}
+
+void ImportReader::finish() {
+  if (stopped_) return;
+  if (!vcard_ && !csv_ && !start(true)) return;
+  ImportPlan& plan = planner_.plan();
+  if (vcard_) {
+    plan.unended += vcard_->finish().unended;
+  } else {
+    const CsvReading csv = csv_->finish();
+    plan.unended += csv.unclosed;
+    if (!csv.hasHeader) stop(csv_->problem().empty() ? std::string(kNeitherKind) : csv_->problem());
+  }
+  if (!stopped_) checkBounds();
+}
+
+void readImportText(std::string_view text, ImportPlanner& planner) {
+  ImportReader reader(planner, kMaxRecords);
+  if (reader.feed(text)) reader.finish();
 }
 
 ImportPlan planImport(std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "exchange/contact.h"
 
 namespace corvalin {
+
+class VCardReader;
+class CsvReader;
 
 struct ImportPlan {
   std::vector<ContactRecord> records;  // added, in the order of the file
@@ -57,7 +61,39 @@ class ImportPlanner {
   std::unordered_set<std::string> known_;                // sameness of every contact
 };
 
-// Every entry of a vCard or CSV text (told apart by content) to the planner.
+// A vCard or CSV text (told apart by its first bytes) read piece by piece into the
+// planner, as it arrives from a file or a pipe: what is held is the plan, one line and
+// one entry, whatever the size of the input. It stops, with the plan's problem saying
+// why, as soon as the input can be neither kind (a zero byte, UTF-16, a header naming
+// no field, 64 MiB without an entry) or would pass the record limit.
+class ImportReader {
+ public:
+  // `room`: how many contacts the directory can still take.
+  ImportReader(ImportPlanner& planner, int64_t room);
+  ~ImportReader();
+  ImportReader(const ImportReader&) = delete;
+  ImportReader& operator=(const ImportReader&) = delete;
+  // False once the reading has stopped.
+  bool feed(std::string_view piece);
+  // The end of the input.
+  void finish();
+
+ private:
+  bool stop(std::string problem);
+  bool start(bool atEnd);
+  bool checkBounds();
+
+  ImportPlanner& planner_;
+  int64_t room_;
+  std::string head_;  // the first bytes, until they tell the kind
+  std::unique_ptr<VCardReader> vcard_;
+  std::unique_ptr<CsvReader> csv_;
+  int64_t entries_ = 0;
+  uint64_t sinceEntry_ = 0;  // bytes read since the last entry ended
+  bool stopped_ = false;
+};
+
+// Every entry of a whole vCard or CSV text to the planner.
 void readImportText(std::string_view text, ImportPlanner& planner);
 // The plan of such a text against no stored contacts.
 ImportPlan planImport(std::string_view text);

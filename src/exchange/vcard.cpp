@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,10 @@ namespace corvalin {
 namespace {
 
 constexpr size_t kFoldOctets = 75;
+// The longest line kept: far beyond any text a record holds, short of exhausting memory.
+constexpr size_t kMaxLine = size_t(4) << 20;
+// Cards inside cards (an AGENT's) deeper than this are no address book's.
+constexpr int kMaxDepth = 16;
 // An address has seven components; the last, the country, no field holds.
 constexpr size_t kAddressComponents = 7;
 
@@ -271,21 +276,24 @@ struct Card {
 
 // Puts the physical lines together into logical ones: a line beginning with a blank or
 // tab continues the one before (2.1 keeps that blank, later versions drop it), and so
-// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole).
+// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole),
+// but for an END:VCARD, which a careless writer's last soft break must not swallow. A
+// logical line keeps at most kMaxLine bytes; the rest of a longer one is dropped.
 class Unfolder {
  public:
   template <typename Emit>
   void line(std::string_view physical, bool version21, Emit&& emit) {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable();
+    const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable() &&
+                           !startsWithNoCase(trimBlanks(physical), "END:VCARD");
     if (started_ && (continues || softBreak)) {
       // A soft break's next line is all text; a fold's first blank is not, after 2.1.
       if (softBreak) pending_.pop_back();
-      pending_ += continues && !softBreak && !version21 ? physical.substr(1) : physical;
+      append(continues && !softBreak && !version21 ? physical.substr(1) : physical);
       return;
     }
     flush(emit);
-    pending_ = physical;
+    append(physical);
     started_ = true;
   }
   template <typename Emit>
@@ -296,6 +304,9 @@ class Unfolder {
   }
 
  private:
+  void append(std::string_view text) {
+    pending_.append(text.substr(0, kMaxLine - std::min(kMaxLine, pending_.size())));
+  }
   bool quotedPrintable() const {
     return asciiUpper(std::string_view(pending_).substr(0, pending_.find(':')))
                .find("QUOTED-PRINTABLE") != std::string::npos;
@@ -406,16 +417,26 @@ bool looksLikeVCard(std::string_view text) {
   return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
 }
 
-VCardReading readVCards(std::string_view text, const DraftSink& sink) {
+struct VCardReader::State {
+  explicit State(DraftSink s) : sink(std::move(s)) {}
+  DraftSink sink;
   VCardReading reading;
   std::optional<Card> card;
   int depth = 0;  // an AGENT's card inside a card is not a contact of its own
-  const auto take = [&](std::string_view logical) {
+  Unfolder unfolder;
+  std::string line;          // the physical line read so far
+  bool lineCut = false;      // its rest, past kMaxLine, is being dropped
+  bool afterCr = false;      // a CR ended the last line: an LF next is part of that end
+  bool started = false;      // past a byte-order mark
+  std::string problem;
+
+  void take(std::string_view logical) {
     const std::optional<Property> p = parseProperty(logical);
     if (!p) return;
     const bool vcard = asciiUpper(trimBlanks(p->value)) == "VCARD";
     if (p->name == "BEGIN" && vcard) {
       if (depth++ == 0) card.emplace();
+      if (depth > kMaxDepth) problem = "cards nested more than " + std::to_string(kMaxDepth) + " deep";
     } else if (p->name == "END" && vcard && depth > 0) {
       if (--depth == 0) {
         sink(card->finish());
@@ -424,16 +445,56 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
     } else if (depth == 1) {
       card->take(*p);
     }
-  };
-  Unfolder unfolder;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    unfolder.line(text.substr(at, end - at), card && card->version21, take);
-    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
-  unfolder.flush(take);
-  if (depth > 0) ++reading.unended;
-  return reading;
+  void endLine() {
+    unfolder.line(line, card && card->version21, [this](std::string_view l) { take(l); });
+    line.clear();
+    lineCut = false;
+  }
+};
+
+VCardReader::VCardReader(DraftSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+VCardReader::~VCardReader() = default;
+
+bool VCardReader::feed(std::string_view piece) {
+  State& s = *state_;
+  if (!s.started) {
+    s.started = true;
+    if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
+  }
+  while (!piece.empty() && s.problem.empty()) {
+    if (s.afterCr && piece[0] == '\n') piece.remove_prefix(1);
+    s.afterCr = false;
+    const size_t end = piece.find_first_of("\r\n");
+    const std::string_view part = piece.substr(0, end);
+    if (!s.lineCut) {
+      s.line.append(part.substr(0, kMaxLine - std::min(kMaxLine, s.line.size())));
+      s.lineCut = s.line.size() >= kMaxLine;
+    }
+    if (end == std::string_view::npos) break;
+    s.afterCr = piece[end] == '\r';
+    piece.remove_prefix(end + 1);
+    s.endLine();
+  }
+  return s.problem.empty();
+}
+
+VCardReading VCardReader::finish() {
+  State& s = *state_;
+  if (s.problem.empty()) {
+    if (!s.line.empty()) s.endLine();
+    s.unfolder.flush([&s](std::string_view l) { s.take(l); });
+    if (s.depth > 0) ++s.reading.unended;
+  }
+  return s.reading;
+}
+
+const std::string& VCardReader::problem() const { return state_->problem; }
+
+VCardReading readVCards(std::string_view text, const DraftSink& sink) {
+  VCardReader reader(sink);
+  reader.feed(text);
+  return reader.finish();
 }
 
 std::string vcardOf(const ContactRecord& r, std::string_view uid) {

@@ -127,6 +127,67 @@ TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
   EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
 }
 
+// An import that gives no contact exits 1, saying so; one that gives any exits 0. A
+// byte-order mark is read as one, not as the start of the first line.
+TEST_F(Commands, AnImportThatGivesNoContactExitsOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    std::string says;  // a part of the summary, or of the error line
+  } cases[] = {
+      {"a card cut off before END:VCARD", "BEGIN:VCARD\r\nFN:Ann\r\nTEL:2125550199\r\n", 1,
+       "1 entry skipped: 1 cut off by the end of the file"},
+      {"a soft break at the end of the file", "BEGIN:VCARD\nVERSION:2.1\nFN;QUOTED-PRINTABLE:Ann=", 1,
+       "1 cut off by the end of the file"},
+      {"a header-only CSV", "Name,Company,Phone\r\n", 1, "0 contacts added"},
+      {"BEGIN:VCARD and random bytes", "BEGIN:VCARD\n\x8f\xe2q\x01\x7f\xff:\xc3(;;\n\x9b=\xfe", 1,
+       "1 cut off by the end of the file"},
+      {"only blank cards", "BEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN: \nEND:VCARD\n", 1,
+       "2 with no field filled in"},
+      {"a zero byte", std::string("BEGIN:VCARD\nFN:Ann\n\0\nEND:VCARD\n", 31), 1, "a zero byte"},
+      {"UTF-16", std::string("\xFF\xFE" "B\0E\0", 6), 1, "UTF-16"},
+      {"a vCard with a byte-order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n", 0,
+       "1 contact added"},
+      {"a CSV with a byte-order mark", "\xEF\xBB\xBF" "Name,Phone\r\nBob,2125550100\r\n", 0, "1 contact added"},
+      {"a soft break a careless writer left before END:VCARD",
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE;QUOTED-PRINTABLE:last=\nEND:VCARD\n", 0, "1 contact added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::current_path(dir_);
+    enterNewFolder(std::to_string(&c - cases));
+    int code = -1;
+    testing::internal::CaptureStderr();
+    const std::string summary = imported(dir_ / "in.txt", c.text, code);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code) << summary << err;
+    EXPECT_NE((summary + err).find(c.says), std::string::npos) << summary << err;
+    if (c.code == 1) EXPECT_NE(err, "");
+  }
+}
+
+// A file arrives in pieces of any size, from a pipe or a disk: the plan is the same.
+TEST(ImportReading, PiecesOfAnySizeReadAsTheWhole) {
+  for (const char* sample : {"folded30.vcf", "qp21.vcf", "intl40.vcf", "shuffled.csv"}) {
+    const std::string text = exchangetest::fileText(exchangetest::kSamples + sample);
+    const corvalin::ImportPlan whole = corvalin::planImport(text);
+    for (const size_t size : {size_t(1), size_t(2), size_t(7), size_t(64)}) {
+      SCOPED_TRACE(std::string(sample) + " in pieces of " + std::to_string(size));
+      corvalin::ImportPlanner planner;
+      corvalin::ImportReader reader(planner, corvalin::kMaxRecords);
+      bool going = true;
+      for (size_t at = 0; at < text.size() && going; at += size) going = reader.feed(std::string_view(text).substr(at, size));
+      if (going) reader.finish();
+      const corvalin::ImportPlan& plan = planner.plan();
+      EXPECT_EQ(corvalin::importSummary(plan), corvalin::importSummary(whole));
+      ASSERT_EQ(plan.records.size(), whole.records.size());
+      for (size_t k = 0; k < plan.records.size(); ++k)
+        EXPECT_EQ(corvalin::recordBytes(plan.records[k]), corvalin::recordBytes(whole.records[k])) << k;
+    }
+  }
+}
+
 TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {
   {
     std::ofstream(corvalin::kDirectoryFile, std::ios::binary);  // and a partial record:
