@@ -22,8 +22,10 @@ constexpr size_t kMaxBlankStart = size_t(64) << 10;
 constexpr int64_t kMaxEntries = kMaxRecords;
 constexpr uint64_t kMaxWithoutEntry = uint64_t(64) << 20;
 
-bool sameRecord(const ContactRecord& a, const ContactRecord& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+// The same contact as the cards give it: a stored record whose remark lines have gaps
+// or another order reads back with the lines closed up, and differs in nothing.
+bool sameContact(const ContactRecord& a, const ContactRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0 || vcardOf(a) == vcardOf(b);
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ void ImportPlanner::take(const ContactDraft& draft) {
       // A card given twice counts once: the later one is what the contact becomes.
       if (const auto change = changeOf_.find(index); change != changeOf_.end()) {
         plan_.changes[change->second].record = record;
-      } else if (sameRecord(stored_[index], record)) {
+      } else if (sameContact(stored_[index], record)) {
         ++plan_.unchanged;
       } else {
         changeOf_.emplace(index, plan_.changes.size());
@@ -181,6 +183,11 @@ std::string importSummary(const ImportPlan& plan) {
   if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
   if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
   for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
+  // What no field or remark line could hold, by the property it was.
+  std::string notKept;
+  for (const auto& [property, n] : plan.counts.notKept)
+    notKept += (notKept.empty() ? "" : ", ") + std::to_string(n) + " " + property;
+  if (!notKept.empty()) line += "; not kept: " + notKept;
   return line;
 }
 

@@ -191,6 +191,12 @@ std::string phoneLabel(const std::vector<std::string>& t) {
   return {};
 }
 
+const RemarkLabel* labelFor(std::string_view name) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.label == name) return &label;
+  return nullptr;
+}
+
 // One card being read.
 struct Card {
   ContactDraft draft;
@@ -203,7 +209,10 @@ struct Card {
   void take(const Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
     const std::optional<std::string> value = decodedValue(p);
-    if (!value) return;
+    if (!value) {
+      draft.unkept.push_back(p.name);  // a photo, a sound, a key
+      return;
+    }
     if (p.name == "FN") {
       fullName = unescape(*value);
       return;
@@ -213,24 +222,51 @@ struct Card {
       return;
     }
     const ContactField* field = fieldOf(p.name);
-    if (field == nullptr) return;
+    if (field == nullptr) {
+      takeOther(p, unescape(*value));
+      return;
+    }
     switch (field->role) {
       case ExchangeRole::Name: n = components(*value); break;
       case ExchangeRole::Text: draft[field->id] = unescape(*value); break;
       case ExchangeRole::Structured:
         draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(*field, components(*value)); break;
+      case ExchangeRole::Component: takeComponents(*field, components(*value), p); break;
       case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
       case ExchangeRole::Line: takeNote(unescape(*value)); break;
     }
   }
 
+  // A property no field holds: a labelled remark line where it has a label, else a
+  // count of what was not kept. What only describes the card itself is neither.
+  void takeOther(const Property& p, const std::string& value) {
+    static constexpr std::string_view kAboutTheCard[] = {
+        "VERSION", "PRODID", "REV", "KIND", "SORT-STRING", "CLASS", "SOURCE", "NAME", "PROFILE",
+        "MAILER", "LABEL"};
+    if (trimBlanks(value).empty()) return;
+    if (const RemarkLabel* label = remarkLabelOf(p.name, types(p))) {
+      draft.labelled.push_back({label, std::string(trimBlanks(value))});
+      return;
+    }
+    for (std::string_view about : kAboutTheCard)
+      if (p.name == about) return;
+    draft.unkept.push_back(p.name);
+  }
+
   // A field of one component takes it as written; one of several (the street after the
-  // PO box and extended address) takes those that are not blank, joined.
-  void takeComponents(const ContactField& first, const std::vector<std::string>& parts) {
-    if (componentsTaken.test(size_t(first.id))) return;
+  // PO box and extended address) takes those that are not blank, joined. The country
+  // is a labelled line; so is a second address, whole.
+  void takeComponents(const ContactField& first, const std::vector<std::string>& parts,
+                      const Property& p) {
+    if (componentsTaken.test(size_t(first.id))) {
+      const std::string whole = joinNonEmpty(parts, 0, SIZE_MAX, ", ");
+      if (!whole.empty()) draft.labelled.push_back({remarkLabelOf("ADR", types(p)), whole});
+      return;
+    }
     componentsTaken.set(size_t(first.id));
+    if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
+      draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
       if (field.vcardProperty != first.vcardProperty) continue;
       if (field.lastComponent - field.firstComponent > 1)
@@ -266,6 +302,10 @@ struct Card {
   // gives no family name.
   ContactDraft finish() {
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
+    // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
+    for (const auto& [at, label] : {std::pair<size_t, const char*>{3, "Prefix"}, {4, "Suffix"}})
+      if (at < n.size() && !trimBlanks(n[at]).empty())
+        draft.labelled.push_back({labelFor(label), std::string(trimBlanks(n[at]))});
     const std::string given = joinNonEmpty(n, 1, 3, " ");
     std::string& name = draft[FieldId::Name];
     if (!family.empty()) name = given.empty() ? family : family + ", " + given;
@@ -340,38 +380,76 @@ void appendFolded(std::string& out, std::string_view line) {
   out.append(line).append("\r\n");
 }
 
-// The lines of the property's fields that are not blank, one under the other.
+// The remark lines that are labelled, in their order.
+std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
+  std::vector<LabelledLine> out;
+  for (const ContactField& field : kContactFields)
+    if (field.role == ExchangeRole::Line)
+      if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+  return out;
+}
+
+// The value of the labelled line of `property`'s component `type`, or "".
+std::string componentLine(const std::vector<LabelledLine>& lines, std::string_view property,
+                          std::string_view type) {
+  for (const LabelledLine& line : lines)
+    if (line.label->property == property && line.label->type == type) return line.value;
+  return {};
+}
+
+bool isComponent(const RemarkLabel& label) {
+  return label.type == "prefix" || label.type == "suffix" || label.type == "country";
+}
+
+// The lines of the property's fields that are not blank, one under the other; the
+// labelled ones go out as their own properties instead.
 std::string noteText(const ContactRecord& r, std::string_view property) {
   std::string note;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property) continue;
     const std::string text = exchangeText(r, field);
-    if (trimBlanks(text).empty()) continue;
+    if (trimBlanks(text).empty() || labelledLine(text)) continue;
     if (!note.empty()) note += '\n';
     note += text;
   }
   return note;
 }
 
-// FN and N from "Last, First"; any other name is all in FN.
-void appendName(std::string& out, const std::string& name) {
+// FN and N from "Last, First"; any other name is all in FN. N's prefix and suffix come
+// from their labelled lines.
+void appendName(std::string& out, const std::string& name, const std::vector<LabelledLine>& lines) {
   const size_t comma = name.find(',');
   const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
   const std::string_view first =
       comma == std::string::npos ? std::string_view()
                                  : trimBlanks(std::string_view(name).substr(comma + 1));
+  const std::string rest = ";" + escape(componentLine(lines, "N", "prefix")) + ";" +
+                           escape(componentLine(lines, "N", "suffix"));
   if (!last.empty() && !first.empty()) {
-    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
+    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";" + rest);
     appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
   } else {
-    appendFolded(out, "N:;;;;");
+    appendFolded(out, "N:;;" + rest);
     appendFolded(out, "FN:" + escape(name));
+  }
+}
+
+// The labelled lines that are properties of their own, a numbers' TYPE kept.
+void appendLabelled(std::string& out, const std::vector<LabelledLine>& lines) {
+  for (const LabelledLine& line : lines) {
+    const RemarkLabel& label = *line.label;
+    if (isComponent(label)) continue;
+    std::string head(label.property);
+    if (!label.type.empty()) head += ";TYPE=" + std::string(label.type);
+    if (label.property == "ADR") appendFolded(out, head + ":;;" + escape(line.value) + ";;;;");
+    else appendFolded(out, head + ":" + escape(line.value));
   }
 }
 
 // The components of a structured property, from the fields that make it up; nothing
 // when they are all blank.
-void appendComponents(std::string& out, const ContactRecord& r, std::string_view property) {
+void appendComponents(std::string& out, const ContactRecord& r, std::string_view property,
+                      const std::vector<LabelledLine>& lines) {
   std::vector<std::string> parts(kAddressComponents);
   bool given = false;
   for (const ContactField& field : kContactFields) {
@@ -379,6 +457,8 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
     parts[field.lastComponent - 1] = exchangeText(r, field);
     given = given || !parts[field.lastComponent - 1].empty();
   }
+  parts.back() = componentLine(lines, property, "country");
+  given = given || !parts.back().empty();
   if (!given) return;
   std::string line(property);
   for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? ":" : ";") + escape(parts[k]);
@@ -386,15 +466,16 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
 }
 
 // The property that `field` is the first of, as the record gives it.
-void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field) {
+void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
+                    const std::vector<LabelledLine>& lines) {
   const std::string property(field.vcardProperty);
   switch (field.role) {
-    case ExchangeRole::Name: appendName(out, exchangeText(r, field)); return;
+    case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
     case ExchangeRole::Text: case ExchangeRole::Structured:
       if (const std::string text = exchangeText(r, field); !text.empty())
         appendFolded(out, property + ":" + escape(text));
       return;
-    case ExchangeRole::Component: appendComponents(out, r, property); return;
+    case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone:
       // A label every address book files: a contact with a company is called at work.
       if (const std::string text = exchangeText(r, field); !text.empty())
@@ -405,6 +486,7 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
     case ExchangeRole::Line: {
       const std::string note = noteText(r, property);
       if (!note.empty()) appendFolded(out, property + ":" + escape(note));
+      appendLabelled(out, lines);
       return;
     }
   }
@@ -510,7 +592,8 @@ std::string vcardOf(const ContactRecord& r, std::string_view uid) {
   }();
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
-  for (const ContactField* field : kWritten) appendProperty(out, r, *field);
+  const std::vector<LabelledLine> lines = labelledLines(r);
+  for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
   out += "END:VCARD\r\n";
   return out;
 }

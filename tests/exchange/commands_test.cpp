@@ -103,6 +103,15 @@ TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
             "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
             "0 entries skipped\n");
   EXPECT_EQ(code, 0);
+  {  // also where they came from, though the gaps between remark lines close up on the way
+    std::filesystem::current_path(dir_);
+    const std::string before = exchangetest::fileText(corvalin::kDirectoryFile);
+    EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+              "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
+    EXPECT_EQ(exchangetest::fileText(corvalin::kDirectoryFile), before);
+    std::filesystem::current_path(dir_ / "again");
+  }
   EXPECT_EQ(imported(dir_ / "rows.csv", rows, code),
             "0 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
             "5 entries skipped: 5 already there\n");
