@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "exchange/csvcolumns.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -22,44 +23,27 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-// The field number of each header column, or none for a column of another name.
-std::vector<std::optional<size_t>> columnsOf(const std::vector<std::string>& header) {
-  std::vector<std::optional<size_t>> columns;
-  for (const std::string& name : header) {
-    std::optional<size_t> field;
-    for (size_t k = 0; k < kContactFields.size(); ++k)
-      if (asciiLower(trimBlanks(name)) == asciiLower(kContactFields[k].csvName)) field = k;
-    columns.push_back(field);
-  }
-  return columns;
-}
-
-ContactDraft draftOf(const std::vector<std::string>& row,
-                     const std::vector<std::optional<size_t>>& columns) {
-  ContactDraft d;
-  for (size_t c = 0; c < row.size() && c < columns.size(); ++c)
-    if (columns[c]) d.fields[*columns[c]] = row[c];
-  // Every remark column keeps its line, blank or not; a blank Phone is no number.
-  for (const ContactField& field : kContactFields) {
-    std::string& text = d[field.id];
-    if (field.role == ExchangeRole::Line) d.remarks.push_back(std::move(text));
-    if (field.role == ExchangeRole::Phone && !trimBlanks(text).empty())
-      d.phones.push_back({std::move(text), ""});
-    if (field.role == ExchangeRole::Line || field.role == ExchangeRole::Phone) text.clear();
-  }
-  return d;
-}
-
 // A row holds at most this much (its fields' bytes and their count): far beyond any
 // contact, short of exhausting memory.
 constexpr size_t kMaxRow = size_t(4) << 20;
 constexpr size_t kFieldCost = 32;
 
+// Why a first row is no header: it names none of the fields, in the names it gives.
+std::string noFieldNamed(const std::vector<std::string>& header) {
+  std::string names;
+  for (size_t k = 0; k < header.size() && names.size() < 60; ++k)
+    names += (k == 0 ? "" : ", ") + std::string(trimBlanks(header[k]));
+  if (names.size() > 60) names = names.substr(0, 57) + "...";
+  return "neither vCard nor CSV with a header row of the field names (Name, First Name, Company, "
+         "Phone, ...): its first row names none (" + names + ")";
+}
+
 // The parser's callbacks: the first row is the header, each later one a contact.
 struct Rows {
   DraftSink sink;
   CsvReading reading;
-  std::vector<std::optional<size_t>> columns;
+  std::vector<CsvColumn> columns;
+  std::vector<bool> unusedSeen;  // by column: an unused one that held a value
   std::vector<std::string> current;
   size_t rowSize = 0;
   bool first = true;
@@ -82,12 +66,17 @@ void onRowEnd(int, void* rows) {
   if (r.dropped || !r.problem.empty()) return;
   if (r.first) {
     r.first = false;
-    r.columns = columnsOf(r.current);
-    for (const auto& c : r.columns) r.reading.hasHeader = r.reading.hasHeader || c.has_value();
-    if (!r.reading.hasHeader)
-      r.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
+    r.columns = csvColumnsOf(r.current);
+    r.unusedSeen.assign(r.columns.size(), false);
+    r.reading.hasHeader = namesAField(r.columns);
+    if (!r.reading.hasHeader) r.problem = noFieldNamed(r.current);
   } else {
-    r.sink(draftOf(r.current, r.columns));
+    for (size_t k = 0; k < r.current.size() && k < r.columns.size(); ++k)
+      if (r.columns[k].kind == ColumnKind::Unused && !r.unusedSeen[k] && !trimBlanks(r.current[k]).empty()) {
+        r.unusedSeen[k] = true;
+        r.reading.unusedColumns.push_back(r.columns[k].name);
+      }
+    r.sink(csvDraftOf(r.current, r.columns));
     ++r.reading.rows;
   }
   r.current.clear();
@@ -128,7 +117,7 @@ std::string csvRowOf(const ContactRecord& r) {
 }
 
 struct CsvReader::State {
-  explicit State(DraftSink sink) : rows{std::move(sink), {}, {}, {}, 0, true, false, {}} {}
+  explicit State(DraftSink sink) : rows{std::move(sink), {}, {}, {}, {}, 0, true, false, {}} {}
   ~State() {
     if (parsing) csv_free(&parser);
   }

@@ -21,11 +21,13 @@ struct CsvReading {
   bool hasHeader = false;  // the first row names at least one of the fields
   int32_t rows = 0;        // handed to the sink
   int32_t unclosed = 0;    // a last row whose quoted field the text ends inside, dropped
+  std::vector<std::string> unusedColumns;  // named by no field, yet holding a value
 };
 
 // Reads a text given piece by piece, as it arrives, handing each row to the sink as it
-// ends. Columns are found by their header names (any letter case, any order); others
-// are ignored, missing ones read as blank. The separator is the header line's: a comma,
+// ends. Columns are found by their header names (any letter case, any order), this
+// program's and those of the usual address books and sheets (exchange/csvcolumns.h);
+// others are listed when they hold a value, missing ones read as blank. The separator is the header line's: a comma,
 // a semicolon or a tab. A byte-order mark is skipped.
 class CsvReader {
  public:

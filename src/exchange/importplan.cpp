@@ -152,8 +152,9 @@ void ImportReader::finish() {
   if (vcard_) {
     plan.unended += vcard_->finish().unended;
   } else {
-    const CsvReading csv = csv_->finish();
+    CsvReading csv = csv_->finish();
     plan.unended += csv.unclosed;
+    plan.unusedColumns = std::move(csv.unusedColumns);
     if (!csv.hasHeader) stop(csv_->problem().empty() ? std::string(kNeitherKind) : csv_->problem());
   }
   if (!stopped_) checkBounds();
@@ -188,6 +189,8 @@ std::string importSummary(const ImportPlan& plan) {
   for (const auto& [property, n] : plan.counts.notKept)
     notKept += (notKept.empty() ? "" : ", ") + std::to_string(n) + " " + property;
   if (!notKept.empty()) line += "; not kept: " + notKept;
+  for (size_t k = 0; k < plan.unusedColumns.size(); ++k)
+    line += (k == 0 ? "; columns not used: " : ", ") + plan.unusedColumns[k];
   return line;
 }
 

@@ -32,6 +32,7 @@ struct ImportPlan {
   int32_t already = 0;    // entries without a UID equal to a stored contact
   int32_t blank = 0;      // entries with no field filled in
   int32_t unended = 0;    // cards or quoted fields the text ends inside
+  std::vector<std::string> unusedColumns;  // CSV columns that hold values no field takes
   std::string problem;    // not empty: the text is neither vCard nor this CSV
 };
 
