@@ -1,6 +1,7 @@
 #include "exchange/commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "contacts/recordtext.h"
 #include "exchange/csv.h"
 #include "exchange/vcard.h"
+#include "exchange/vdir.h"
 #include "console/text.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
@@ -44,6 +46,25 @@ bool readInput(int fd, ImportReader& reader) {
   if (got < 0) return false;
   reader.finish();
   return true;
+}
+
+// Each card file of a folder into the planner. A file that is no card is left out,
+// said and counted; the others are read, until the directory would be full.
+void readCardFiles(const std::vector<std::string>& files, ImportPlanner& planner, int64_t room) {
+  ImportPlan& plan = planner.plan();
+  for (const std::string& file : files) {
+    ImportReader reader(planner, room, true);
+    const int fd = vpc::diskOpen(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool read = fd >= 0 && readInput(fd, reader);
+    const int readErrno = errno;
+    if (fd >= 0) vpc::diskClose(fd);
+    if (reader.full()) return;
+    if (read && plan.problem.empty()) continue;
+    ++plan.badFiles;
+    std::fprintf(stderr, "corvalin: %s: %s; skipped\n", console::printableText(file).c_str(),
+                 read ? plan.problem.c_str() : std::strerror(readErrno));
+    plan.problem.clear();
+  }
 }
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
@@ -125,15 +146,36 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
   return 0;
 }
 
+int exportToFolder(const std::string& folder, std::FILE* out) {
+  Directory directory;
+  if (!Directory::openIfPresent(directory)) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
+    return 1;
+  }
+  const std::vector<ContactRecord> records = directory.readAll();
+  const FolderExport done = exportCardsTo(folder, records, exportedIdentities(directory));
+  if (!done.problem.empty()) {
+    std::fprintf(stderr, "corvalin: cannot write the cards into %s: %s\n",
+                 console::printableText(folder).c_str(), done.problem.c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s written, %d unchanged\n", amount(done.written, "card", "cards").c_str(), done.unchanged);
+  return 0;
+}
+
 int importContacts(const std::string& path, std::FILE* out) {
   const std::string shown = path == "-" ? "standard input" : console::printableText(path);
-  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  struct stat st {};
+  const bool folderOfCards = path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::vector<std::string> files;
+  int fd = -1;
+  if (folderOfCards ? !cardFilesIn(path, files)
+                    : (fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
     std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
     return 1;
   }
   const auto closeInput = [fd] {
-    if (fd != STDIN_FILENO) vpc::diskClose(fd);
+    if (fd >= 0 && fd != STDIN_FILENO) vpc::diskClose(fd);
   };
   // Held from the first look at the stored contacts to the last write.
   FolderLock folder;
@@ -146,15 +188,20 @@ int importContacts(const std::string& path, std::FILE* out) {
   Directory directory = Directory::open();
   const std::vector<ContactRecord> stored = directory.readAll();
   ImportPlanner planner(stored, directory.identities());
-  ImportReader reader(planner, std::max<int64_t>(0, kMaxRecords - directory.storedCount()));
-  const bool read = readInput(fd, reader);
-  const int readErrno = errno;
-  closeInput();
-  if (!read) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
-    return 1;
-  }
   const ImportPlan& plan = planner.plan();
+  const int64_t room = std::max<int64_t>(0, kMaxRecords - directory.storedCount());
+  if (folderOfCards) {
+    readCardFiles(files, planner, room);
+  } else {
+    ImportReader reader(planner, room);
+    const bool read = readInput(fd, reader);
+    const int readErrno = errno;
+    closeInput();
+    if (!read) {
+      std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
+      return 1;
+    }
+  }
   if (!plan.problem.empty()) {
     std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());
     return 1;

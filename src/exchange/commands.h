@@ -20,7 +20,11 @@ enum class ExchangeFormat { VCard, Csv };
 
 // Every contact of corv.dir on `out` in directory order; a missing corv.dir is empty.
 int exportContacts(ExchangeFormat format, std::FILE* out);
-// Adds the contacts of `path` ("-" standard input) to corv.dir, or updates those whose
+// Every contact's card into `folder`, one file each named by its UID, and a line that
+// says how many were written.
+int exportToFolder(const std::string& folder, std::FILE* out);
+// Adds the contacts of `path` ("-" standard input; a folder: each of its .vcf files) to
+// corv.dir, or updates those whose
 // UID is stored, and prints a summary: 0 when the file gave a contact (added, updated,
 // unchanged or already there), 1 when it gave none or could not be stored.
 int importContacts(const std::string& path, std::FILE* out);

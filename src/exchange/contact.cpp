@@ -243,7 +243,7 @@ ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   }
   std::vector<LabelledLine> labelled;
   for (size_t k = 0; k < draft.phones.size(); ++k) {
-    if (k == 0) {
+    if (k == 0 && draft.firstPhoneIsOwn) {
       if (auto remark = storePhone(r, draft.phones[0], counts)) labelled.push_back(*remark);
     } else {
       labelled.push_back(remarkFor(draft.phones[k]));

@@ -63,6 +63,8 @@ struct ContactDraft {
   // and stay empty here.
   std::array<std::string, kContactFieldCount> fields;
   std::vector<DraftPhone> phones;   // the first is the contact's; the others are remarks
+  bool firstPhoneIsOwn = true;      // false: every number is a further one (a card of this
+                                    // program's whose contact had no phone of its own)
   std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place); a
                                      // line longer than a remark wraps onto the next
   std::vector<LabelledLine> labelled;  // after the remarks, in the free lines

@@ -84,7 +84,8 @@ void ImportPlanner::take(const ContactDraft& draft) {
   plan_.uids.push_back(hasUid ? draft.uid : std::string());
 }
 
-ImportReader::ImportReader(ImportPlanner& planner, int64_t room) : planner_(planner), room_(room) {}
+ImportReader::ImportReader(ImportPlanner& planner, int64_t room, bool cardsOnly)
+    : planner_(planner), room_(room), cardsOnly_(cardsOnly) {}
 ImportReader::~ImportReader() = default;
 
 bool ImportReader::stop(std::string problem) {
@@ -112,15 +113,18 @@ bool ImportReader::start(bool atEnd) {
     vcard_ = std::make_unique<VCardReader>(sink);
     return vcard_->feed(text) || stop(vcard_->problem());
   }
+  if (cardsOnly_) return stop("no vCard: it does not begin with BEGIN:VCARD");
   csv_ = std::make_unique<CsvReader>(sink);
   return csv_->feed(text) || stop(csv_->problem());
 }
 
 bool ImportReader::checkBounds() {
   const ImportPlan& plan = planner_.plan();
-  if (int64_t(plan.records.size()) > room_)
+  if (int64_t(plan.records.size()) > room_) {
+    full_ = true;
     return stop("more contacts than the " + std::to_string(room_) +
                 " the directory has room for (at most " + std::to_string(kMaxRecords) + ")");
+  }
   if (entries_ > kMaxEntries)
     return stop("more than " + std::to_string(kMaxEntries) + " entries, more than any directory holds");
   if (sinceEntry_ > kMaxWithoutEntry) return stop("64 MiB without a contact, which no address book writes");
@@ -178,11 +182,14 @@ std::string importSummary(const ImportPlan& plan) {
                      amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
                      amount(plan.counts.transliterated, "character", "characters") + " transliterated";
   if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
-  line += ", " + amount(plan.blank + plan.unended + plan.already, "entry", "entries") + " skipped";
+  line += ", " + amount(plan.blank + plan.unended + plan.already + plan.badFiles, "entry", "entries") +
+          " skipped";
   std::vector<std::string> why;
   if (plan.already > 0) why.push_back(std::to_string(plan.already) + " already there");
   if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
   if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
+  if (plan.badFiles > 0) why.push_back(amount(plan.badFiles, "file", "files") + " that " +
+                                       (plan.badFiles == 1 ? "is" : "are") + " no vCard");
   for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
   // What no field or remark line could hold, by the property it was.
   std::string notKept;

@@ -32,6 +32,7 @@ struct ImportPlan {
   int32_t already = 0;    // entries without a UID equal to a stored contact
   int32_t blank = 0;      // entries with no field filled in
   int32_t unended = 0;    // cards or quoted fields the text ends inside
+  int32_t badFiles = 0;   // files of a folder that are no vCard
   std::vector<std::string> unusedColumns;  // CSV columns that hold values no field takes
   std::string problem;    // not empty: the text is neither vCard nor this CSV
 };
@@ -69,8 +70,11 @@ class ImportPlanner {
 // no field, 64 MiB without an entry) or would pass the record limit.
 class ImportReader {
  public:
-  // `room`: how many contacts the directory can still take.
-  ImportReader(ImportPlanner& planner, int64_t room);
+  // `room`: how many contacts the directory can still take. `cardsOnly`: a text that is
+  // not vCard (a file of a folder of cards) is read as none.
+  ImportReader(ImportPlanner& planner, int64_t room, bool cardsOnly = false);
+  // The reading stopped at the record limit, past which no later file can go either.
+  bool full() const { return full_; }
   ~ImportReader();
   ImportReader(const ImportReader&) = delete;
   ImportReader& operator=(const ImportReader&) = delete;
@@ -92,6 +96,8 @@ class ImportReader {
   int64_t entries_ = 0;
   uint64_t sinceEntry_ = 0;  // bytes read since the last entry ended
   bool stopped_ = false;
+  bool cardsOnly_;
+  bool full_ = false;
 };
 
 // Every entry of a whole vCard or CSV text to the planner.

@@ -13,6 +13,7 @@ namespace corvalin {
 namespace {
 
 constexpr size_t kFoldOctets = 75;
+constexpr std::string_view kProductId = "-//Corvalin//NONSGML Corvalin//EN";
 // The longest line kept: far beyond any text a record holds, short of exhausting memory.
 constexpr size_t kMaxLine = size_t(4) << 20;
 // Cards inside cards (an AGENT's) deeper than this are no address book's.
@@ -205,6 +206,8 @@ struct Card {
   std::bitset<kContactFieldCount> componentsTaken;  // by the property's first field: only a
                                                     // card's first ADR is its address
   bool version21 = false;
+  bool ours = false;          // written by this program, which marks the contact's number
+  bool anyPreferred = false;  // a number marked preferred
 
   void take(const Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
@@ -219,6 +222,10 @@ struct Card {
     }
     if (p.name == "UID") {
       draft.uid = std::string(trimBlanks(unescape(*value)));
+      return;
+    }
+    if (p.name == "PRODID") {
+      ours = *value == kProductId;
       return;
     }
     const ContactField* field = fieldOf(p.name);
@@ -282,6 +289,7 @@ struct Card {
     const std::vector<std::string> t = types(p);
     const bool preferred = param(p, "PREF") == "1" ||
                            std::find(t.begin(), t.end(), "PREF") != t.end();
+    anyPreferred = anyPreferred || preferred;
     DraftPhone phone{std::string(trimBlanks(number)), phoneLabel(t)};
     auto at = preferred ? draft.phones.begin() : draft.phones.end();
     draft.phones.insert(at, std::move(phone));
@@ -301,6 +309,7 @@ struct Card {
   // "Last, First": N's family name, then its given and additional names; FN when N
   // gives no family name.
   ContactDraft finish() {
+    draft.firstPhoneIsOwn = anyPreferred || !ours;
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
     // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
     for (const auto& [at, label] : {std::pair<size_t, const char*>{3, "Prefix"}, {4, "Suffix"}})
@@ -478,9 +487,10 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
     case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone:
       // A label every address book files: a contact with a company is called at work.
+      // PREF tells the contact's own number from the further ones of the remark lines.
       if (const std::string text = exchangeText(r, field); !text.empty())
-        appendFolded(out, property + (trimPadding(fieldText(r.company)).empty() ? ";TYPE=HOME,VOICE:"
-                                                                                : ";TYPE=WORK,VOICE:") +
+        appendFolded(out, property + (trimPadding(fieldText(r.company)).empty() ? ";TYPE=HOME,VOICE,PREF:"
+                                                                                : ";TYPE=WORK,VOICE,PREF:") +
                               escape(text));
       return;
     case ExchangeRole::Line: {
@@ -590,7 +600,7 @@ std::string vcardOf(const ContactRecord& r, std::string_view uid) {
           order.push_back(&field);
     return order;
   }();
-  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:" + std::string(kProductId) + "\r\n";
   if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
   const std::vector<LabelledLine> lines = labelledLines(r);
   for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);

@@ -40,13 +40,12 @@ class Exported : public InFolder {
     cards_ = o.out;
     std::ofstream(dir_ / "all.vcf", std::ios::binary) << cards_;
   }
-  // The cards as khard reads them: one file a card.
+  // The cards as a vdir, khard's and vdirsyncer's: one file a card, named by its UID.
   fs::path asFolder() {
     const fs::path book = dir_ / "book";
-    fs::create_directory(book);
-    int n = 0;
-    for (size_t at = 0, end; (end = cards_.find("END:VCARD\r\n", at)) != std::string::npos; at = end + 11)
-      std::ofstream(book / (std::to_string(++n) + ".vcf"), std::ios::binary) << cards_.substr(at, end + 11 - at);
+    const clientstest::Outcome o = corvalin({"--export", book.string() + "/"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "3 cards written, 0 unchanged\n");
     return book;
   }
   std::string cards_;
@@ -86,8 +85,8 @@ TEST_F(Exported, VobjectReadsEveryCardWithItsUid) {
        "    print(c.uid.value, '|', c.fn.value, '|', c.tel.value, '|', c.tel.params['TYPE'])\n",
        (dir_ / "all.vcf").string()});
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_NE(o.out.find("| John Smith | (212) 555-0199 | ['WORK', 'VOICE']\n"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("| J\xC3\xBCrgen M\xC3\xBCller | (312) 555-0142 | ['HOME', 'VOICE']\n"),
+  EXPECT_NE(o.out.find("| John Smith | (212) 555-0199 | ['WORK', 'VOICE', 'PREF']\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("| J\xC3\xBCrgen M\xC3\xBCller | (312) 555-0142 | ['HOME', 'VOICE', 'PREF']\n"),
             std::string::npos) << o.out;
   size_t lines = 0;
   for (char c : o.out) lines += c == '\n';

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <vector>
 
 #include "contacts/folderlock.h"
 #include "contacts/directory.h"
+#include "exchange/vdir.h"
 #include "exchange_fixture.h"
 #include "../support/no_override.h"
 
@@ -195,6 +197,67 @@ TEST(ImportReading, PiecesOfAnySizeReadAsTheWhole) {
         EXPECT_EQ(corvalin::recordBytes(plan.records[k]), corvalin::recordBytes(whole.records[k])) << k;
     }
   }
+}
+
+// A folder of cards, one a contact named by its UID: exported, imported into an empty
+// directory and exported again it is the same, file for file; a second import adds
+// nothing. Hidden and scratch files are no cards; a file that is no card is counted.
+TEST_F(Commands, AFolderOfCardsGoesOutAndComesBackTheSame) {
+  writeDirectory(variedContacts());
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "book").string(), out), 0);
+  EXPECT_EQ(written(out), "5 cards written, 0 unchanged\n");
+  std::fclose(out);
+  const auto filesOf = [](const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files[entry.path().filename().string()] = exchangetest::fileText(entry.path().string());
+    return files;
+  };
+  const auto book = filesOf(dir_ / "book");
+  ASSERT_EQ(book.size(), 5u);
+  for (const auto& [name, text] : book)
+    EXPECT_NE(text.find("\r\nUID:" + name.substr(0, name.size() - 4) + "\r\n"), std::string::npos) << name;
+  {
+    std::ofstream(dir_ / "book" / ".scratch.vcf.Ab12Cd") << "BEGIN:VCARD\nFN:half";
+    std::ofstream(dir_ / "book" / "notes.txt") << "BEGIN:VCARD\nFN:not a card file\nEND:VCARD\n";
+    std::ofstream(dir_ / "book" / "zz-junk.vcf") << "Name,Phone\nAnn,2125550199\n";
+  }
+  enterNewFolder("empty");
+  int code = -1;
+  testing::internal::CaptureStderr();
+  out = std::tmpfile();
+  code = corvalin::importContacts((dir_ / "book").string(), out);
+  EXPECT_EQ(written(out), "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+                          "1 entry skipped: 1 file that is no vCard\n");
+  std::fclose(out);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("zz-junk.vcf: no vCard"), std::string::npos);
+  EXPECT_EQ(code, 0);
+  out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "again").string(), out), 0);
+  std::fclose(out);
+  EXPECT_EQ(filesOf(dir_ / "again"), book);
+  // Exported over itself, nothing is written; imported again, nothing is added.
+  out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "again").string(), out), 0);
+  EXPECT_EQ(written(out), "0 cards written, 5 unchanged\n");
+  std::fclose(out);
+  out = std::tmpfile();
+  EXPECT_EQ(corvalin::importContacts((dir_ / "again").string(), out), 0);
+  EXPECT_NE(written(out).find("0 contacts added, 0 updated, 5 unchanged"), std::string::npos);
+  std::fclose(out);
+}
+
+TEST(CardFiles, NamedByTheUidWhereItIsASafeFileName) {
+  EXPECT_EQ(corvalin::cardFileName("1b4e28ba-2fa1-41d2-883f-0016d3cca427"), "1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+  EXPECT_EQ(corvalin::cardFileName("abc@example.com"), "abc@example.com");
+  for (const std::string& uid : std::vector<std::string>{"a/b", "../x", ".hidden", "with space", "", std::string(300, 'x')}) {
+    const std::string name = corvalin::cardFileName(uid);
+    EXPECT_EQ(name.rfind("uid-", 0), 0u) << uid;
+    EXPECT_EQ(name.size(), 20u) << uid;
+    EXPECT_EQ(name, corvalin::cardFileName(uid)) << uid;
+  }
+  EXPECT_NE(corvalin::cardFileName("a/b"), corvalin::cardFileName("a/c"));
 }
 
 TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {

@@ -96,8 +96,8 @@ TEST(VCardRead, WhatNoFieldHoldsGoesToLabelledLinesAndComesBackOut) {
             "1 contact added, 0 updated, 0 unchanged, 1 field cut, 0 characters transliterated, "
             "0 entries skipped; not kept: 1 ADR country, 1 X-SKYPE");
   EXPECT_EQ(corvalin::vcardOf(r, "k-1"),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Ann Lee\r\n"
-            "ADR:;;1 Main St;Springfield;IL;62701;\r\nTEL;TYPE=HOME,VOICE:(212) 555-0199\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Ann Lee\r\n"
+            "ADR:;;1 Main St;Springfield;IL;62701;\r\nTEL;TYPE=HOME,VOICE,PREF:(212) 555-0199\r\n"
             "NOTE:A note that is a good deal longer than one remark\\nline can hold\\, so \r\n"
             " it wraps at a blank\r\nTEL;TYPE=WORK:(212) 555-0100\r\nEMAIL:ann@example.org\r\n"
             "NICKNAME:Annie\r\nBDAY:1970-05-17\r\nEND:VCARD\r\n");
@@ -142,15 +142,15 @@ corvalin::ContactRecord sampleRecord() {
 
 TEST(VCardWrite, PropertiesEscapedInVersion30) {
   EXPECT_EQ(corvalin::vcardOf(sampleRecord(), "a;b"),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\\;b\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nUID:a\\;b\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
             "ORG:Acme\\, Inc.\r\nADR:;;12 Main St;Springfield;IL;62701-1234;\r\n"
-            "TEL;TYPE=WORK,VOICE:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
+            "TEL;TYPE=WORK,VOICE,PREF:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
             "X-CORVALIN-DIAL:9\\;5551234\r\nEND:VCARD\r\n");
   corvalin::ContactRecord r = corvalin::blankContact();
   corvalin::setField(r.name, "Smith,");  // no first name: all of it in FN
-  EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
+  EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
   corvalin::setField(r.phone, "2125550199");  // no company: a home number
-  EXPECT_NE(corvalin::vcardOf(r).find("\r\nTEL;TYPE=HOME,VOICE:(212) 555-0199\r\n"), std::string::npos);
+  EXPECT_NE(corvalin::vcardOf(r).find("\r\nTEL;TYPE=HOME,VOICE,PREF:(212) 555-0199\r\n"), std::string::npos);
 }
 
 TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {
