@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "contacts/recordtext.h"
+#include "exchange/phones.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -35,56 +36,56 @@ std::optional<std::string> shownPhone(std::string_view text) {
   return stored;
 }
 
-// The ten North American digits of a number ("+1 212 555 0199", "1-212-555-0199",
-// "(212) 555-0199"), empty when it is none.
-std::string northAmerican(std::string_view number) {
-  std::string d = digitsOf(number);
-  if (d.size() == 11 && d[0] == '1') return d.substr(1);
-  if (d.size() == 10 && trimBlanks(number).substr(0, 1) != "+") return d;
-  return {};
-}
-
 // The number part of a phone text: "tel:" dropped, and what follows its first letter,
-// ';' or ',' (an extension, a pause) set apart in `rest`.
-std::string_view numberPart(std::string_view text, std::string_view& rest) {
+// ';' or ',' (an extension, a pause) left out: what a number the library cannot read
+// still gives to the dial string.
+std::string_view numberPart(std::string_view text) {
   text = trimBlanks(text);
   if (text.size() >= 4 && asciiUpper(text.substr(0, 4)) == "TEL:") text.remove_prefix(4);
-  const size_t end = text.find_first_of(";,abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  rest = end == std::string_view::npos ? std::string_view() : text.substr(end);
-  return text.substr(0, end);
+  return text.substr(0, text.find_first_of(";,abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+}
+
+const RemarkLabel& labelNamed(std::string_view name) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.label == name) return label;
+  return kRemarkLabels[1];
 }
 
 // A further number as a labelled line: "Cell: 212 555 0100", "Tel: ..." without a label.
 LabelledLine remarkFor(const DraftPhone& phone) {
   for (const RemarkLabel& label : kRemarkLabels)
     if (label.property == "TEL" && label.label == phone.label) return {&label, phone.number};
-  return {&kRemarkLabels[1], phone.number};
+  return {&labelNamed("Tel"), phone.number};
 }
 
-// The contact's own number: Phone when North American, else the dial string as digits,
-// else (the dial string taken) a remark. Returns the remark, if any.
-std::optional<LabelledLine> storePhone(ContactRecord& r, const DraftPhone& phone,
-                                      ImportCounts& counts) {
+// The contact's own number: Phone when North American, else the dial string as a North
+// American modem dials it, else (the dial string taken) a labelled line, as is an
+// extension. Lines for the remarks go to `lines`.
+void storePhone(ContactRecord& r, const DraftPhone& phone, std::vector<LabelledLine>& lines,
+                ImportCounts& counts) {
   if (const auto stored = shownPhone(trimBlanks(phone.number))) {
     setField(r.phone, *stored);
-    return std::nullopt;
+    return;
   }
-  std::string_view rest;
-  const std::string_view number = numberPart(phone.number, rest);
-  if (!digitsOf(rest).empty()) ++counts.fieldsCut;  // an extension has no place
-  if (const std::string ten = northAmerican(number); !ten.empty()) {
-    setField(r.phone, ten);
-    return std::nullopt;
-  }
-  const std::string digits = digitsOf(number);
-  if (digits.empty()) {
+  const ParsedPhone parsed = parsePhone(phone.number);
+  // A number the library cannot read is dialled as its digits, if it has any.
+  const std::string digits = parsed.kind == ParsedPhone::Kind::None ? digitsOf(numberPart(phone.number))
+                                                                   : parsed.digits;
+  if (parsed.kind == ParsedPhone::Kind::NorthAmerican) {
+    setField(r.phone, digits);
+  } else if (digits.empty()) {
     ++counts.fieldsCut;
-    return std::nullopt;
+    return;
+  } else if (const std::string dial(trimPadding(fieldText(r.customDial))); dial == digits) {
+    // The card's own dial string is this number (as this program's cards carry both).
+  } else if (!dial.empty()) {
+    lines.push_back(remarkFor(phone));
+    return;
+  } else {
+    if (digits.size() > sizeof r.customDial) ++counts.fieldsCut;
+    setField(r.customDial, digits);
   }
-  if (!trimPadding(fieldText(r.customDial)).empty()) return remarkFor(phone);
-  if (digits.size() > sizeof r.customDial) ++counts.fieldsCut;
-  setField(r.customDial, digits);
-  return std::nullopt;
+  if (!parsed.extension.empty()) lines.push_back({&labelNamed("Extension"), parsed.extension});
 }
 
 // A US zip: up to five digits, or five, a hyphen or blank or nothing, and up to four.
@@ -244,7 +245,7 @@ ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   std::vector<LabelledLine> labelled;
   for (size_t k = 0; k < draft.phones.size(); ++k) {
     if (k == 0 && draft.firstPhoneIsOwn) {
-      if (auto remark = storePhone(r, draft.phones[0], counts)) labelled.push_back(*remark);
+      storePhone(r, draft.phones[0], labelled, counts);
     } else {
       labelled.push_back(remarkFor(draft.phones[k]));
     }

@@ -37,6 +37,7 @@ inline constexpr RemarkLabel kRemarkLabels[] = {
     {"Pager", "TEL", "PAGER"},       {"Car", "TEL", "CAR"},
     {"Msg", "TEL", "MSG"},           {"Video", "TEL", "VIDEO"},
     {"Text", "TEL", "TEXT"},         {"Main", "TEL", "MAIN"},
+    {"Extension", "TEL", "extension"},  // of the contact's own number
     {"Nickname", "NICKNAME", ""},    {"Birthday", "BDAY", ""},
     {"Anniversary", "ANNIVERSARY", ""}, {"Title", "TITLE", ""},
     {"Role", "ROLE", ""},            {"Web", "URL", ""},

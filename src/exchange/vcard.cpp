@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "exchange/phones.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -406,8 +407,11 @@ std::string componentLine(const std::vector<LabelledLine>& lines, std::string_vi
   return {};
 }
 
+// A line that is part of another property: N's prefix and suffix, ADR's country, the
+// extension of the contact's own number.
 bool isComponent(const RemarkLabel& label) {
-  return label.type == "prefix" || label.type == "suffix" || label.type == "country";
+  return label.type == "prefix" || label.type == "suffix" || label.type == "country" ||
+         label.type == "extension";
 }
 
 // The lines of the property's fields that are not blank, one under the other; the
@@ -474,6 +478,20 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
   appendFolded(out, line);
 }
 
+// The contact's own number: the Phone as shown, else a call abroad in the dial string as
+// its E.164 number, with the extension of its labelled line. A label every address book
+// files: a contact with a company is called at work. PREF tells the contact's own number
+// from the further ones of the remark lines.
+void appendPhone(std::string& out, const ContactRecord& r, const std::vector<LabelledLine>& lines) {
+  std::string number = exchangeText(r, contactField(FieldId::Phone));
+  if (number.empty()) number = e164OfDialString(fieldText(r.customDial));
+  if (number.empty()) return;
+  if (const std::string extension = componentLine(lines, "TEL", "extension"); !extension.empty())
+    number += " ext. " + extension;
+  const bool work = !trimPadding(fieldText(r.company)).empty();
+  appendFolded(out, std::string("TEL;TYPE=") + (work ? "WORK" : "HOME") + ",VOICE,PREF:" + escape(number));
+}
+
 // The property that `field` is the first of, as the record gives it.
 void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
                     const std::vector<LabelledLine>& lines) {
@@ -485,14 +503,7 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
         appendFolded(out, property + ":" + escape(text));
       return;
     case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
-    case ExchangeRole::Phone:
-      // A label every address book files: a contact with a company is called at work.
-      // PREF tells the contact's own number from the further ones of the remark lines.
-      if (const std::string text = exchangeText(r, field); !text.empty())
-        appendFolded(out, property + (trimPadding(fieldText(r.company)).empty() ? ";TYPE=HOME,VOICE,PREF:"
-                                                                                : ";TYPE=WORK,VOICE,PREF:") +
-                              escape(text));
-      return;
+    case ExchangeRole::Phone: appendPhone(out, r, lines); return;
     case ExchangeRole::Line: {
       const std::string note = noteText(r, property);
       if (!note.empty()) appendFolded(out, property + ":" + escape(note));

@@ -29,7 +29,7 @@ TEST_F(MadeElsewhere, AKhardCardArrivesWholeAndGoesBackToKhard) {
                     "0 entries skipped\n");
   const std::string rows = csv();
   for (const char* part :
-       {"\"Mustermann, Erika\",Beispiel GmbH,K\xC3\xB6nigsallee 12,D\xC3\xBCsseldorf,NR,40212,",
+       {"\"Mustermann, Erika\",Beispiel GmbH,K\xC3\xB6nigsallee 12,D\xC3\xBCsseldorf,NR,40212,,,011492115550123,",
         ",Met at the trade fair in D\xC3\xBCsseldorf; she prefers,\"calls in the morning, never after six.\","
         "Cell: +1 (917) 555-0142,E-mail: erika@example.de,Nickname: Riki,Birthday: 1964-08-12,"
         "Country: Germany\r\n"})
@@ -44,7 +44,8 @@ TEST_F(MadeElsewhere, AKhardCardArrivesWholeAndGoesBackToKhard) {
   EXPECT_EQ(show.code, 0) << show.err;
   for (const char* shown : {"First name: Erika", "Last name: Mustermann", "Nickname: Riki",
                             "1964-08-12", "erika@example.de", "+1 (917) 555-0142",
-                            "Country: Germany", "calls in the morning"})
+                            "Country: Germany", "calls in the morning",
+                            "+492115550123"})  // the number abroad, from the dial string
     EXPECT_NE(show.out.find(shown), std::string::npos) << shown << " in\n" << show.out;
 
   // Imported again: nothing added, nothing changed.
@@ -75,7 +76,7 @@ TEST_F(MadeElsewhere, AbookCardsArriveWholeAndGoBackToAbook) {
                            "\naddress=Hauptstr. 5\n", "\ncity=K\xC3\xB6ln\n", "\nzip=50667\n",
                            "\ncountry=Germany\n", "\nmobile=1-800-FLOWERS\n", "\nnick=Jo\n",
                            "\nurl=https://example.com\n", "\nnotes=Prefers letters.\n",
-                           "\nname=Ann Lee\n", "\nemail=ann@example.org\n", "\nphone=(217) 555-0100\n"})
+                           "\nphone=+492215550199\n", "\nname=Ann Lee\n", "\nemail=ann@example.org\n", "\nphone=(217) 555-0100\n"})
     EXPECT_NE(back.out.find(line), std::string::npos) << line << " in\n" << back.out;
 }
 

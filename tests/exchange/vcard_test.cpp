@@ -5,6 +5,7 @@
 
 #include "exchange/vcard.h"
 #include "contacts/recordtext.h"
+#include "contacts/records.h"
 #include "exchange_fixture.h"
 
 namespace {
@@ -61,16 +62,18 @@ TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
   EXPECT_EQ(trimmed(r.address), "ul. Marszalkowska 1");
   EXPECT_EQ(trimmed(r.city), "Warszawa 00-624");
   EXPECT_EQ(trimmed(r.phone), "");
-  EXPECT_EQ(trimmed(r.customDial), "48225550100");
+  EXPECT_EQ(trimmed(r.customDial), "01148225550100");  // as a North American modem dials it
+  EXPECT_EQ(trimmed(r.remarks[0]), "Extension: 12");     // kept, in a labelled line
+  EXPECT_EQ(trimmed(r.remarks[1]), "Country: Poland");
   EXPECT_EQ(trimmed(plan.records[1].name), "Acme Plumbing");  // FN alone
   EXPECT_EQ(trimmed(plan.records[1].phone), "2125550100");
   EXPECT_EQ(trimmed(plan.records[1].ld), "Y");
   EXPECT_EQ(plan.counts.transliterated, 8);
   EXPECT_EQ(plan.counts.unlike, 1);
-  EXPECT_EQ(plan.counts.fieldsCut, 1);  // ext=12
+  EXPECT_EQ(plan.counts.fieldsCut, 0);
   EXPECT_EQ(plan.unended, 1);
   EXPECT_EQ(corvalin::importSummary(plan),
-            "2 contacts added, 0 updated, 0 unchanged, 1 field cut, 8 characters transliterated "
+            "2 contacts added, 0 updated, 0 unchanged, 0 fields cut, 8 characters transliterated "
             "(1 with no likeness, as ?), "
             "1 entry skipped: 1 cut off by the end of the file");
 }
@@ -151,6 +154,23 @@ TEST(VCardWrite, PropertiesEscapedInVersion30) {
   EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
   corvalin::setField(r.phone, "2125550199");  // no company: a home number
   EXPECT_NE(corvalin::vcardOf(r).find("\r\nTEL;TYPE=HOME,VOICE,PREF:(212) 555-0199\r\n"), std::string::npos);
+}
+
+// A call abroad in the dial string goes out as its E.164 number, with the extension of
+// its labelled line, and comes back as it was.
+TEST(VCardWrite, ANumberAbroadAsE164WithItsExtension) {
+  corvalin::ContactRecord r = corvalin::blankContact();
+  corvalin::setField(r.name, "Mustermann, Erika");
+  corvalin::setField(r.customDial, "011492115550123");
+  corvalin::setField(r.remarks[0], "Extension: 42");
+  corvalin::setField(r.remarks[1], "Cell: +1 (917) 555-0142");
+  const std::string card = corvalin::vcardOf(r);
+  EXPECT_NE(card.find("\r\nTEL;TYPE=HOME,VOICE,PREF:+492115550123 ext. 42\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("\r\nTEL;TYPE=CELL:+1 (917) 555-0142\r\n"), std::string::npos) << card;
+  EXPECT_EQ(card.find("Extension"), std::string::npos) << card;
+  const corvalin::ImportPlan back = corvalin::planImport(card);
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(corvalin::recordBytes(back.records[0]), corvalin::recordBytes(r));
 }
 
 TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {
