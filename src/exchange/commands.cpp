@@ -26,14 +26,15 @@ std::string amount(int32_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), foldCase);
-  return out;
-}
-
-bool containsFolded(std::string_view field, const std::string& text) {
-  return folded(trimPadding(field)).find(text) != std::string::npos;
+// The fields a person looks in, as one searchFolded text, a line end between fields so
+// that no word runs on from one into the next.
+std::string searchedText(const ContactRecord& r) {
+  std::string text;
+  for (const ContactField& field : kContactFields)
+    if (field.id == FieldId::Name || field.id == FieldId::Company || field.id == FieldId::City ||
+        field.role == ExchangeRole::Line)
+      text.append(trimPadding(storedText(r, field))).push_back('\n');
+  return searchFolded(text);
 }
 
 // The input read block by block into the reader, until it ends or the reader stops;
@@ -113,15 +114,35 @@ std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat
 
 FindQuery findQuery(std::string_view utf8) {
   TextCounts ignored;
-  return {folded(utf8ToCp437(utf8, ignored)), digitsOf(utf8)};
+  FindQuery query;
+  const std::string text = searchFolded(utf8ToCp437(utf8, ignored));
+  // Words apart by blanks or commas ("Müller, Hans"); one of neither letters nor digits
+  // ("-") finds nothing by itself.
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of(" ,", at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (std::any_of(word.begin(), word.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+        }))
+      query.words.push_back(word);
+    at = end + 1;
+  }
+  return query;
 }
 
 bool contactMatches(const ContactRecord& r, const FindQuery& query) {
-  if (containsFolded(fieldText(r.name), query.text) || containsFolded(fieldText(r.company), query.text))
-    return true;
-  if (query.digits.empty()) return false;
-  return digitsOf(fieldText(r.phone)).find(query.digits) != std::string::npos ||
-         digitsOf(fieldText(r.customDial)).find(query.digits) != std::string::npos;
+  if (query.words.empty()) return false;
+  const std::string text = searchedText(r);
+  const std::string phones = digitsOf(fieldText(r.phone)) + " " + digitsOf(fieldText(r.customDial));
+  // A word of digits and punctuation ("555-0199") is also found in a number.
+  return std::all_of(query.words.begin(), query.words.end(), [&](const std::string& word) {
+    if (text.find(word) != std::string::npos) return true;
+    const bool number = std::none_of(word.begin(), word.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    const std::string digits = digitsOf(word);
+    return number && !digits.empty() && phones.find(digits) != std::string::npos;
+  });
 }
 
 std::string findLine(const ContactRecord& r) {

@@ -38,14 +38,14 @@ int findContacts(std::string_view text, std::FILE* out);
 std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
                        std::span<const IdentityLine> identities = {});
 
-// A --find text made ready once: in code page 437 and small letters, and its digits.
+// A --find text made ready once: its words, searchFolded.
 struct FindQuery {
-  std::string text;
-  std::string digits;
+  std::vector<std::string> words;
 };
 FindQuery findQuery(std::string_view utf8);
-// Name or Company contains the text (letter case ignored), or Phone or the dial string
-// contains its digits.
+// Every word is in the name, company, city or a remark line (letter case and accents
+// ignored, in any order: "Hans Müller" finds "Müller, Hans"), or, for a word of digits
+// and punctuation, its digits are in Phone or the dial string.
 bool contactMatches(const ContactRecord& record, const FindQuery& query);
 // Name, Company and the shown phone (the dial string when there is no Phone), as UTF-8.
 std::string findLine(const ContactRecord& record);

@@ -79,6 +79,23 @@ char foldCase(char c) {
   return c;
 }
 
+std::string searchFolded(std::string_view text) {
+  // The letters of code page 437 from 80h to A5h, and ß at E1h, without their accents.
+  static constexpr std::string_view kPlain[] = {
+      "c", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "a", "a",   // 80h
+      "e", "ae", "ae", "o", "o", "o", "u", "u", "y", "o", "u", "", "", "", "", "",    // 90h
+      "a", "i", "o", "u", "n", "n"};                                                   // A0h
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 && b < 0x80 + std::size(kPlain) && !kPlain[b - 0x80].empty()) out += kPlain[b - 0x80];
+    else if (b == 0xE1) out += "ss";
+    else out.push_back(foldCase(c));
+  }
+  return out;
+}
+
 std::string asciiUpper(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -347,4 +347,43 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
   std::fclose(out);
 }
 
+// --find as a person searches: in the city and remark lines too, words in any order,
+// letter case and accents ignored.
+TEST_F(Commands, FindAsAPersonSearches) {
+  std::vector<corvalin::ContactRecord> v = {record("M\x81ller, Hans", "B\x84" "ckerei", "2215550199"),
+                                            record("Smith, John", "Acme", "2125550199"),
+                                            record("Jones, Ann", "", "3125550142")};
+  corvalin::setField(v[0].city, "K\x94ln");
+  corvalin::setField(v[0].remarks[3], "Plays chess, Gro\xE1" "e Stra\xE1" "e 5");
+  corvalin::setField(v[2].city, "Springfield");
+  writeDirectory(v);
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Hans M\xC3\xBCller", {"M\xC3\xBCller, Hans"}},  // the words in another order
+      {"muller", {"M\xC3\xBCller, Hans"}},               // without the accent
+      {"M\xC3\x9CLLER", {"M\xC3\xBCller, Hans"}},       // in capitals, Ü
+      {"baeckerei", {}},                                   // ä is a, not ae
+      {"backerei koln", {"M\xC3\xBCller, Hans"}},         // company and city
+      {"chess", {"M\xC3\xBCller, Hans"}},                // a remark line
+      {"strasse", {"M\xC3\xBCller, Hans"}},              // ß
+      {"springfield", {"Jones, Ann"}},
+      {"Smith 212", {"Smith, John"}},                      // a word and a number
+      {"Hans Jones", {}},                                  // every word must be found
+      {"555-0199", {"M\xC3\xBCller, Hans", "Smith, John"}},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    const int code = corvalin::findContacts(c.text, f);
+    const std::string text = written(f);
+    std::fclose(f);
+    EXPECT_EQ(code, c.names.empty() ? 1 : 0) << c.text;
+    size_t lines = 0;
+    for (char ch : text) lines += ch == '\n';
+    EXPECT_EQ(lines, c.names.size()) << c.text << ":\n" << text;
+    for (const std::string& name : c.names) EXPECT_NE(text.find(name), std::string::npos) << c.text;
+  }
+}
+
 }  // namespace
