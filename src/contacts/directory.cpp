@@ -161,9 +161,10 @@ std::vector<ContactRecord> Directory::readAll() const {
   return records;
 }
 
-bool Directory::loadIdentities(bool save, std::string& why) {
+bool Directory::loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records) {
   if (!identitiesLoaded_) {
-    identities_ = pairIdentities(readAll(), identitiesInStep_);
+    identities_ = records.data() != nullptr ? pairIdentities(records, identitiesInStep_)
+                                            : pairIdentities(readAll(), identitiesInStep_);
     identitiesLoaded_ = true;
   }
   if (!save || identitiesInStep_) return true;
@@ -177,9 +178,9 @@ void Directory::restoreIdentities() {
   identitiesInStep_ = saveIdentities(identities_, ignored);
 }
 
-std::span<const IdentityLine> Directory::identities() {
+std::span<const IdentityLine> Directory::identities(std::span<const ContactRecord> records) {
   std::string ignored;
-  loadIdentities(false, ignored);
+  loadIdentities(false, ignored, records);
   return identities_;
 }
 

@@ -53,7 +53,8 @@ class Directory {
   std::vector<ContactRecord> readAll() const;
 
   // The identity of every record 1..count (corv.uid paired with the records), read once.
-  std::span<const IdentityLine> identities();
+  // `records`, when given, are what readAll() gives, so they are not read again.
+  std::span<const IdentityLine> identities(std::span<const ContactRecord> records = {});
   // Whether corv.uid says what identities() gives (false: a writer should keep them).
   bool identitiesInStep();
   // The same, and corv.uid written again when it was not in step: for a caller that
@@ -93,7 +94,7 @@ class Directory {
   off_t size() const;
   // Pairs corv.uid with the records once; with `save`, writes it again when it was not
   // in step, so every later step changes lines that match their records.
-  bool loadIdentities(bool save, std::string& why);
+  bool loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records = {});
   // After a step that failed: corv.uid as the records still are (best effort; the next
   // pairing would mend it all the same).
   void restoreIdentities();

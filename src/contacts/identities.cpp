@@ -9,7 +9,6 @@
 #include <cstring>
 #include <random>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "console/replacefile.h"
 #include "contacts/appendfile.h"
@@ -34,9 +33,9 @@ bool parseHex16(std::string_view text, uint64_t& v) {
   if (text.size() != 16) return false;
   v = 0;
   for (char c : text) {
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) return false;
-    v = v << 4 | uint64_t(d);
+    const unsigned d = c <= '9' ? unsigned(c - '0') : unsigned(c - 'a') + 10;
+    if (d > 15 || (c > '9' && c < 'a')) return false;
+    v = v << 4 | d;
   }
   return true;
 }
@@ -76,6 +75,7 @@ std::vector<IdentityLine> readLines() {
   }
   // A UID on two lines cannot tell which contact is its own: it is given to neither.
   std::unordered_map<std::string_view, int> times;
+  times.reserve(lines.size());
   for (const IdentityLine& line : lines) ++times[line.uid];
   std::vector<IdentityLine> once;
   for (IdentityLine& line : lines)
@@ -95,8 +95,11 @@ uint64_t recordFingerprint(const ContactRecord& record) {
   uint64_t h = 0xcbf29ce484222325ull;
   size_t k = 0;
   for (; k + 8 <= sizeof record; k += 8) {
-    uint64_t word = 0;
-    for (size_t b = 0; b < 8; ++b) word |= uint64_t(bytes[k + b]) << (8 * b);
+    uint64_t word;
+    std::memcpy(&word, bytes + k, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);  // the words as a little-endian machine reads them
+#endif
     h = (h ^ word) * 0x100000001b3ull;
     h ^= h >> 29;
   }
@@ -104,9 +107,31 @@ uint64_t recordFingerprint(const ContactRecord& record) {
   return h;
 }
 
+namespace {
+
+// 16 random bytes, from a pool filled by the kernel a few thousand at a time: an import
+// of many new contacts would otherwise make a system call for each.
+bool randomBytes(unsigned char (&b)[16]) {
+  static unsigned char pool[4096];
+  static size_t left = 0;
+  static pid_t owner = 0;
+  if (owner != ::getpid()) left = 0;  // a forked copy never gives the same bytes again
+  owner = ::getpid();
+  if (left < sizeof b) {
+    if (::getrandom(pool, sizeof pool, 0) != ssize_t(sizeof pool)) return false;
+    left = sizeof pool;
+  }
+  std::memcpy(b, pool + sizeof pool - left, sizeof b);
+  std::memset(pool + sizeof pool - left, 0, sizeof b);  // each byte given once
+  left -= sizeof b;
+  return true;
+}
+
+}  // namespace
+
 std::string newUid() {
   unsigned char b[16];
-  if (::getrandom(b, sizeof b, 0) != ssize_t(sizeof b)) {
+  if (!randomBytes(b)) {
     // No kernel randomness: a generator seeded from the clock and the process still
     // gives a different UID every time.
     static std::mt19937_64 gen(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -141,12 +166,12 @@ std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records,
   const std::vector<IdentityLine> lines = readLines();
   std::vector<IdentityLine> paired(records.size());
   std::vector<bool> lineUsed(lines.size()), recordPaired(records.size());
-  std::unordered_set<std::string_view> given;
   inStep = lines.size() == records.size();
+  // The lines' UIDs are each on one line (readLines), so a line used once gives its UID
+  // once; a new UID is 122 random bits, apart from them all.
   const auto take = [&](size_t record, size_t line, uint64_t fingerprint) {
-    if (lineUsed[line] || given.count(lines[line].uid) != 0) return false;
+    if (lineUsed[line]) return false;
     lineUsed[line] = recordPaired[record] = true;
-    given.insert(lines[line].uid);
     paired[record] = {fingerprint, fingerprint, lines[line].uid};
     return true;
   };
@@ -173,13 +198,7 @@ std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records,
       found->second.pop_back();
       take(k, l, fingerprints[k]);
     }
-    if (!recordPaired[k]) {
-      std::string uid;
-      do uid = newUid();
-      while (given.count(uid) != 0);
-      paired[k] = {fingerprints[k], fingerprints[k], std::move(uid)};
-      given.insert(paired[k].uid);
-    }
+    if (!recordPaired[k]) paired[k] = {fingerprints[k], fingerprints[k], newUid()};
   }
   return paired;
 }

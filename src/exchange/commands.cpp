@@ -27,14 +27,14 @@ std::string amount(int32_t n, std::string_view one, std::string_view many) {
 }
 
 // The fields a person looks in, as one searchFolded text, a line end between fields so
-// that no word runs on from one into the next.
-std::string searchedText(const ContactRecord& r) {
-  std::string text;
+// that no word runs on from one into the next. Into `text`, which keeps its room from
+// one contact to the next.
+void searchedText(const ContactRecord& r, std::string& text) {
+  text.clear();
   for (const ContactField& field : kContactFields)
     if (field.id == FieldId::Name || field.id == FieldId::Company || field.id == FieldId::City ||
         field.role == ExchangeRole::Line)
-      text.append(trimPadding(storedText(r, field))).push_back('\n');
-  return searchFolded(text);
+      appendSearchFolded(text, trimPadding(storedText(r, field))), text.push_back('\n');
 }
 
 // The input read block by block into the reader, until it ends or the reader stops;
@@ -90,7 +90,9 @@ std::string storePlan(Directory& directory, const ImportPlan& plan) {
 
 // The UIDs the cards carry. Where corv.uid is not in step (an older folder, a crash),
 // the new UIDs are kept when the folder is free, so the next export gives the same.
-std::span<const IdentityLine> exportedIdentities(Directory& directory) {
+std::span<const IdentityLine> exportedIdentities(Directory& directory,
+                                                 const std::vector<ContactRecord>& records) {
+  directory.identities(records);
   if (!directory.identitiesInStep()) {
     FolderLock folder;
     std::string problem;
@@ -98,6 +100,24 @@ std::span<const IdentityLine> exportedIdentities(Directory& directory) {
   }
   return directory.identities();
 }
+
+// The export written in blocks as it is made, so that it is never held whole.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* out) : out_(out) { block_.reserve(kBlock + 4096); }
+  std::string& text() { return block_; }
+  bool pass() { return block_.size() < kBlock || flush(); }
+  bool flush() {
+    const bool ok = block_.empty() || std::fwrite(block_.data(), 1, block_.size(), out_) == block_.size();
+    block_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 18;
+  std::FILE* out_;
+  std::string block_;
+};
 
 }  // namespace
 
@@ -132,16 +152,21 @@ FindQuery findQuery(std::string_view utf8) {
 
 bool contactMatches(const ContactRecord& r, const FindQuery& query) {
   if (query.words.empty()) return false;
-  const std::string text = searchedText(r);
-  const std::string phones = digitsOf(fieldText(r.phone)) + " " + digitsOf(fieldText(r.customDial));
-  // A word of digits and punctuation ("555-0199") is also found in a number.
+  thread_local std::string text;
+  bool folded = false;  // the text is made only when a word is looked for in it
+  std::string phones;   // and the digits of the numbers only when a number is
   return std::all_of(query.words.begin(), query.words.end(), [&](const std::string& word) {
-    if (text.find(word) != std::string::npos) return true;
+    // A word of digits and punctuation ("555-0199") is found in a number too.
     const bool number = std::none_of(word.begin(), word.end(), [](char c) {
       return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
     });
-    const std::string digits = digitsOf(word);
-    return number && !digits.empty() && phones.find(digits) != std::string::npos;
+    if (const std::string digits = digitsOf(word); number && !digits.empty()) {
+      if (phones.empty()) phones = digitsOf(fieldText(r.phone)) + " " + digitsOf(fieldText(r.customDial));
+      if (phones.find(digits) != std::string::npos) return true;
+    }
+    if (!folded) searchedText(r, text);
+    folded = true;
+    return text.find(word) != std::string::npos;
   });
 }
 
@@ -159,8 +184,18 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
     return 1;
   }
   const std::vector<ContactRecord> records = directory.readAll();
-  const std::string text = exportText(records, format, exportedIdentities(directory));
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+  // CSV carries no UID.
+  const std::span<const IdentityLine> identities =
+      format == ExchangeFormat::VCard ? exportedIdentities(directory, records) : std::span<const IdentityLine>();
+  BlockWriter writer(out);
+  bool ok = true;
+  if (format == ExchangeFormat::Csv) writer.text() = csvHeader();
+  for (size_t k = 0; k < records.size() && ok; ++k) {
+    if (format == ExchangeFormat::Csv) writer.text() += csvRowOf(records[k]);
+    else writer.text() += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
+    ok = writer.pass();
+  }
+  if (!ok || !writer.flush() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));
     return 1;
   }
@@ -174,7 +209,7 @@ int exportToFolder(const std::string& folder, std::FILE* out) {
     return 1;
   }
   const std::vector<ContactRecord> records = directory.readAll();
-  const FolderExport done = exportCardsTo(folder, records, exportedIdentities(directory));
+  const FolderExport done = exportCardsTo(folder, records, exportedIdentities(directory, records));
   if (!done.problem.empty()) {
     std::fprintf(stderr, "corvalin: cannot write the cards into %s: %s\n",
                  console::printableText(folder).c_str(), done.problem.c_str());
@@ -208,7 +243,7 @@ int importContacts(const std::string& path, std::FILE* out) {
   }
   Directory directory = Directory::open();
   const std::vector<ContactRecord> stored = directory.readAll();
-  ImportPlanner planner(stored, directory.identities());
+  ImportPlanner planner(stored, directory.identities(stored));
   const ImportPlan& plan = planner.plan();
   const int64_t room = std::max<int64_t>(0, kMaxRecords - directory.storedCount());
   if (folderOfCards) {

@@ -204,7 +204,14 @@ std::optional<LabelledLine> labelledLine(std::string_view line) {
   return std::nullopt;
 }
 
-std::string fieldUtf8(std::string_view field) { return vpc::cp437ToUtf8(trimPadding(field)); }
+std::string fieldUtf8(std::string_view field) {
+  field = trimPadding(field);
+  // Most text is printable ASCII, the same in both (the code page's control range is
+  // pictures: ☺, ♦ ...).
+  if (std::all_of(field.begin(), field.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(field);
+  return vpc::cp437ToUtf8(field);
+}
 
 std::string exchangeText(const ContactRecord& r, const ContactField& field) {
   const std::string_view stored = storedText(r, field);

@@ -1,7 +1,7 @@
 #include "exchange/csvcolumns.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace corvalin {
 namespace {
@@ -230,9 +230,15 @@ bool namesAField(const std::vector<CsvColumn>& columns) {
 ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<CsvColumn>& columns) {
   ContactDraft d;
   std::string first, middle, last, department;
-  std::vector<std::string> sets;  // in the order of their first column
-  std::map<std::string, AddressSet> addresses;
-  std::map<std::string, std::string> typeOf;  // a number set's label
+  // The address sets in the order of their first column, and the labels of number sets:
+  // a row has a few, so a list is quicker than a map.
+  std::vector<std::pair<std::string_view, AddressSet>> sets;
+  std::vector<std::pair<std::string_view, std::string>> typeOf;
+  const auto setOf = [&sets](std::string_view group) -> AddressSet& {
+    for (auto& [name, set] : sets)
+      if (name == group) return set;
+    return sets.emplace_back(group, AddressSet{}).second;
+  };
   struct Number {
     std::string number, label, group;
     int rank;
@@ -246,8 +252,7 @@ ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<C
     const bool remark = c.kind == ColumnKind::Field && contactField(c.field).role == ExchangeRole::Line;
     if (v.empty() && !remark) continue;
     const bool ofASet = c.kind >= ColumnKind::Street && c.kind <= ColumnKind::Country;
-    if (ofASet && std::find(sets.begin(), sets.end(), c.group) == sets.end()) sets.push_back(c.group);
-    AddressSet& set = addresses[c.group];
+    AddressSet* set = ofASet ? &setOf(c.group) : nullptr;
     switch (c.kind) {
       case ColumnKind::Unused: case ColumnKind::Ignored: break;
       case ColumnKind::Field:
@@ -264,15 +269,15 @@ ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<C
       case ColumnKind::Middle: middle = v; break;
       case ColumnKind::Last: last = v; break;
       case ColumnKind::Department: department = v; break;
-      case ColumnKind::Street: set.street.push_back(raw); break;
-      case ColumnKind::City: set.city = raw; break;
-      case ColumnKind::Region: set.region = raw; break;
-      case ColumnKind::Postal: set.postal = raw; break;
-      case ColumnKind::Country: set.country = v; break;
+      case ColumnKind::Street: set->street.push_back(raw); break;
+      case ColumnKind::City: set->city = raw; break;
+      case ColumnKind::Region: set->region = raw; break;
+      case ColumnKind::Postal: set->postal = raw; break;
+      case ColumnKind::Country: set->country = v; break;
       case ColumnKind::Phone:
         for (std::string& n : valuesOf(v)) numbers.push_back({std::move(n), c.label, c.group, 0});
         break;
-      case ColumnKind::PhoneType: typeOf[c.group] = typeLabel(v); break;
+      case ColumnKind::PhoneType: typeOf.emplace_back(c.group, typeLabel(v)); break;
       case ColumnKind::Note: notes.emplace_back(v); break;
       case ColumnKind::Labelled:
         if (emptyDate(v)) break;
@@ -286,8 +291,7 @@ ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<C
   else if (d[FieldId::Name].empty()) d[FieldId::Name] = joined({first, middle}, " ");
   if (!department.empty()) d[FieldId::Company] = joined({d[FieldId::Company], department}, ", ");
   bool placed = false;
-  for (const std::string& group : sets) {
-    const AddressSet& a = addresses[group];
+  for (const auto& [group, a] : sets) {
     if (!a.any()) continue;
     if (!placed) {
       placed = true;
@@ -303,7 +307,8 @@ ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<C
     d.labelled.push_back({remarkLabel(label), whole});
   }
   for (Number& n : numbers) {
-    if (n.label.empty() && typeOf.count(n.group)) n.label = typeOf[n.group];
+    for (const auto& [group, label] : typeOf)
+      if (n.label.empty() && group == n.group) n.label = label;
     n.rank = phoneRank(n.label);
   }
   std::stable_sort(numbers.begin(), numbers.end(), [](const Number& a, const Number& b) { return a.rank < b.rank; });

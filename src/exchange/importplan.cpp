@@ -34,17 +34,49 @@ bool readAnyContact(const ImportPlan& plan) {
   return !plan.records.empty() || !plan.changes.empty() || plan.unchanged > 0 || plan.already > 0;
 }
 
-std::string ImportPlanner::sameness(const ContactRecord& r) {
-  return fieldText(r.name) + fieldText(r.company) + fieldText(r.phone) + fieldText(r.customDial);
+uint64_t ImportPlanner::sameness(const ContactRecord& r) {
+  // Held only while the import runs, so the library's own hash will do.
+  const std::hash<std::string_view> hash;
+  uint64_t h = hash({r.name, sizeof r.name});
+  for (const std::string_view field : {std::string_view(r.company, sizeof r.company),
+                                       std::string_view(r.phone, sizeof r.phone),
+                                       std::string_view(r.customDial, sizeof r.customDial)})
+    h = (h ^ hash(field)) * 0x100000001b3ull;
+  return h;
+}
+
+bool ImportPlanner::same(const ContactRecord& a, const ContactRecord& b) {
+  return std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
+         std::memcmp(a.company, b.company, sizeof a.company) == 0 &&
+         std::memcmp(a.phone, b.phone, sizeof a.phone) == 0 &&
+         std::memcmp(a.customDial, b.customDial, sizeof a.customDial) == 0;
+}
+
+void ImportPlanner::know(const ContactRecord& record, int64_t at) { known_.emplace(sameness(record), at); }
+
+bool ImportPlanner::known(const ContactRecord& record) const {
+  const auto [from, to] = known_.equal_range(sameness(record));
+  for (auto it = from; it != to; ++it) {
+    const int64_t at = it->second;
+    const ContactRecord& other = at >= 0 ? stored_[size_t(at)] : plan_.records[size_t(-1 - at)];
+    if (same(other, record)) return true;
+  }
+  return false;
 }
 
 ImportPlanner::ImportPlanner(std::span<const ContactRecord> stored,
                              std::span<const IdentityLine> identities)
     : stored_(stored) {
+  // Room for a full directory from the start: no table grown and hashed again.
+  storedByUid_.reserve(identities.size());
+  known_.reserve(size_t(kMaxRecords));
+  addedByUid_.reserve(size_t(kMaxRecords) - std::min(stored.size(), size_t(kMaxRecords)));
   for (size_t k = 0; k < stored.size(); ++k) {
     if (k < identities.size()) storedByUid_.emplace(identities[k].uid, k);
-    known_.insert(sameness(stored[k]));
+    know(stored[k], int64_t(k));
   }
+  // The room it can take at most, reserved but not touched: no copying as it grows.
+  plan_.records.reserve(size_t(kMaxRecords) - std::min(stored.size(), size_t(kMaxRecords)));
 }
 
 void ImportPlanner::take(const ContactDraft& draft) {
@@ -66,20 +98,19 @@ void ImportPlanner::take(const ContactDraft& draft) {
         changeOf_.emplace(index, plan_.changes.size());
         plan_.changes.push_back({int32_t(index + 1), record});
       }
-      known_.insert(sameness(record));
       return;
     }
     if (const auto found = addedByUid_.find(draft.uid); found != addedByUid_.end()) {
       plan_.records[found->second] = record;
-      known_.insert(sameness(record));
+      know(record, -1 - int64_t(found->second));
       return;
     }
-  } else if (known_.count(sameness(record)) != 0) {
+  } else if (known(record)) {
     ++plan_.already;
     return;
   }
   if (hasUid) addedByUid_.emplace(draft.uid, plan_.records.size());
-  known_.insert(sameness(record));
+  know(record, -1 - int64_t(plan_.records.size()));
   plan_.records.push_back(record);
   plan_.uids.push_back(hasUid ? draft.uid : std::string());
 }

@@ -52,15 +52,21 @@ class ImportPlanner {
   ImportPlan& plan() { return plan_; }
 
  private:
-  // Name, company and phone, as stored: what makes an entry without a UID the same.
-  static std::string sameness(const ContactRecord& record);
+  // Name, company and phone (and dial string), as stored: what makes an entry without
+  // a UID the same as a contact. Kept as a hash, each hit checked against the contact.
+  static uint64_t sameness(const ContactRecord& record);
+  static bool same(const ContactRecord& a, const ContactRecord& b);
+  void know(const ContactRecord& record, int64_t at);
+  bool known(const ContactRecord& record) const;
 
   std::span<const ContactRecord> stored_;
   ImportPlan plan_;
   std::unordered_map<std::string, size_t> storedByUid_;  // to the record's index
   std::unordered_map<size_t, size_t> changeOf_;          // stored index to its change
   std::unordered_map<std::string, size_t> addedByUid_;   // to the added record's index
-  std::unordered_set<std::string> known_;                // sameness of every contact
+  // Every contact by its sameness: a stored one by its index, an added one by -1 - its
+  // index in the plan (the records move as the plan grows).
+  std::unordered_multimap<uint64_t, int64_t> known_;
 };
 
 // A vCard or CSV text (told apart by its first bytes) read piece by piece into the

@@ -28,6 +28,14 @@ std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
+    // Printable ASCII, most of any text, is the same in the code page.
+    size_t plain = at;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    if (plain > at) {
+      out.append(text.substr(at, plain - at));
+      at = plain;
+      continue;
+    }
     const char32_t c = nextCharacter(text, at);
     if (c == '\r' && text.substr(at, 1) == "\n") continue;  // one line end, one blank
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
@@ -79,20 +87,25 @@ char foldCase(char c) {
   return c;
 }
 
-std::string searchFolded(std::string_view text) {
+void appendSearchFolded(std::string& out, std::string_view text) {
   // The letters of code page 437 from 80h to A5h, and ß at E1h, without their accents.
   static constexpr std::string_view kPlain[] = {
       "c", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "a", "a",   // 80h
       "e", "ae", "ae", "o", "o", "o", "u", "u", "y", "o", "u", "", "", "", "", "",    // 90h
       "a", "i", "o", "u", "n", "n"};                                                   // A0h
-  std::string out;
-  out.reserve(text.size());
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80 && b < 0x80 + std::size(kPlain) && !kPlain[b - 0x80].empty()) out += kPlain[b - 0x80];
+    if (b < 0x80) out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    else if (b < 0x80 + std::size(kPlain) && !kPlain[b - 0x80].empty()) out += kPlain[b - 0x80];
     else if (b == 0xE1) out += "ss";
     else out.push_back(foldCase(c));
   }
+}
+
+std::string searchFolded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendSearchFolded(out, text);
   return out;
 }
 

@@ -368,7 +368,10 @@ class Unfolder {
 // ---- Writing ----------------------------------------------------------------------------
 
 std::string escape(std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\n'; }))
+    return std::string(text);
   std::string out;
+  out.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\\' || c == ',' || c == ';') out += {'\\', c};
     else if (c == '\n') out += "\\n";
@@ -393,9 +396,10 @@ void appendFolded(std::string& out, std::string_view line) {
 // The remark lines that are labelled, in their order.
 std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
   std::vector<LabelledLine> out;
-  for (const ContactField& field : kContactFields)
-    if (field.role == ExchangeRole::Line)
-      if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+  for (const ContactField& field : kContactFields) {
+    if (field.role != ExchangeRole::Line || trimPadding(storedText(r, field)).empty()) continue;
+    if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+  }
   return out;
 }
 
@@ -419,7 +423,7 @@ bool isComponent(const RemarkLabel& label) {
 std::string noteText(const ContactRecord& r, std::string_view property) {
   std::string note;
   for (const ContactField& field : kContactFields) {
-    if (field.vcardProperty != property) continue;
+    if (field.vcardProperty != property || trimPadding(storedText(r, field)).empty()) continue;
     const std::string text = exchangeText(r, field);
     if (trimBlanks(text).empty() || labelledLine(text)) continue;
     if (!note.empty()) note += '\n';
@@ -568,7 +572,9 @@ bool VCardReader::feed(std::string_view piece) {
   while (!piece.empty() && s.problem.empty()) {
     if (s.afterCr && piece[0] == '\n') piece.remove_prefix(1);
     s.afterCr = false;
-    const size_t end = piece.find_first_of("\r\n");
+    size_t end = 0;
+    while (end < piece.size() && piece[end] != '\n' && piece[end] != '\r') ++end;
+    if (end == piece.size()) end = std::string_view::npos;
     const std::string_view part = piece.substr(0, end);
     if (!s.lineCut) {
       s.line.append(part.substr(0, kMaxLine - std::min(kMaxLine, s.line.size())));
