@@ -52,9 +52,17 @@ bool ImportPlanner::same(const ContactRecord& a, const ContactRecord& b) {
          std::memcmp(a.customDial, b.customDial, sizeof a.customDial) == 0;
 }
 
-void ImportPlanner::know(const ContactRecord& record, int64_t at) { known_.emplace(sameness(record), at); }
+void ImportPlanner::know(const ContactRecord& record, int64_t at) {
+  if (indexed_) known_.emplace(sameness(record), at);
+  else knownList_.emplace_back(sameness(record), at);
+}
 
 bool ImportPlanner::known(const ContactRecord& record) const {
+  if (!indexed_) {
+    known_.reserve(size_t(kMaxRecords));
+    known_.insert(knownList_.begin(), knownList_.end());
+    indexed_ = true;
+  }
   const auto [from, to] = known_.equal_range(sameness(record));
   for (auto it = from; it != to; ++it) {
     const int64_t at = it->second;
@@ -69,7 +77,7 @@ ImportPlanner::ImportPlanner(std::span<const ContactRecord> stored,
     : stored_(stored) {
   // Room for a full directory from the start: no table grown and hashed again.
   storedByUid_.reserve(identities.size());
-  known_.reserve(size_t(kMaxRecords));
+  knownList_.reserve(stored.size());
   addedByUid_.reserve(size_t(kMaxRecords) - std::min(stored.size(), size_t(kMaxRecords)));
   for (size_t k = 0; k < stored.size(); ++k) {
     if (k < identities.size()) storedByUid_.emplace(identities[k].uid, k);

@@ -65,8 +65,11 @@ class ImportPlanner {
   std::unordered_map<size_t, size_t> changeOf_;          // stored index to its change
   std::unordered_map<std::string, size_t> addedByUid_;   // to the added record's index
   // Every contact by its sameness: a stored one by its index, an added one by -1 - its
-  // index in the plan (the records move as the plan grows).
-  std::unordered_multimap<uint64_t, int64_t> known_;
+  // index in the plan (the records move as the plan grows). The table is made only at
+  // the first entry without a UID: a file whose cards all have one never needs it.
+  std::vector<std::pair<uint64_t, int64_t>> knownList_;
+  mutable std::unordered_multimap<uint64_t, int64_t> known_;
+  mutable bool indexed_ = false;
 };
 
 // A vCard or CSV text (told apart by its first bytes) read piece by piece into the

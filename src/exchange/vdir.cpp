@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "console/replacefile.h"
 #include "exchange/text.h"
@@ -81,15 +82,23 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     result.problem = errno == ENOTDIR ? "it is not a folder" : console::fileFailureReason(errno);
     return result;
   }
-  // Every card to a scratch file first, then one flush of them all, then the renames:
-  // a flush per card would make a large export crawl.
+  // The names already there, read once: a card is compared with its file only when
+  // there is one, so a new folder costs no failed open a card.
+  std::unordered_set<std::string> present;
+  if (DIR* listing = ::fdopendir(::dup(dir))) {
+    for (const dirent* entry; (entry = ::readdir(listing)) != nullptr;) present.insert(entry->d_name);
+    ::closedir(listing);
+  }
+  // Every card to a scratch file first, then the renames: a reader of the folder finds
+  // each card whole or not at all. An export is made again after a crash, so the cards
+  // are not flushed one by one (that would make a large export crawl); the folder is.
   std::vector<Pending> pending;
   for (size_t k = 0; k < records.size() && result.problem.empty(); ++k) {
     const std::string uid = k < identities.size() ? identities[k].uid : std::string();
     const std::string name = cardFileName(uid) + ".vcf";
     const std::string target = folder + "/" + name;
     const std::string text = vcardOf(records[k], uid);
-    if (holds(target, text)) {
+    if (present.count(name) != 0 && holds(target, text)) {
       ++result.unchanged;
       continue;
     }
@@ -104,8 +113,6 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     const int err = errno;
     if (vpc::diskClose(fd) != 0 || !written) result.problem = console::fileFailureReason(written ? errno : err);
   }
-  if (result.problem.empty() && !pending.empty() && ::syncfs(dir) != 0)
-    result.problem = console::fileFailureReason(errno);
   if (!result.problem.empty()) {
     removeAll(pending);
     vpc::diskClose(dir);
