@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The exchange commands on 32,767 contacts, as a user runs them: --export vcard and csv
-# and --import of each into an empty folder (goal under 300 ms and 64 MiB each), and
-# --find (goal under 50 ms). The best wall time of five runs, the largest peak memory.
+# and --import of each into an empty folder (goal under 300 ms and 64 MiB each), the
+# import of the cards again into the folder that holds them (every one unchanged), the
+# export to a folder of cards and its import, and --find (goal under 50 ms). The best wall
+# time of five runs, the largest peak memory; beside each, the figure measured on the
+# same machine before the contacts had UIDs, labelled lines and libphonenumber.
 set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
@@ -25,12 +28,24 @@ def contact(n):
     return row
 fill_directory(exe, full, (contact(n) for n in range(32767)))
 
-def run(args, folder, stdin=None):
+# Before: best ms and peak MiB, measured with the same script and data.
+before = {"--export vcard": (66, 40.5), "--import vcard": (163, 40.5), "--export csv": (62, 31.0),
+          "--import csv": (91, 32.8), "--find 5550199": (17.0, 0), "--find smith": (16.6, 0)}
+
+def was(label):
+    if label not in before:
+        return ""
+    ms, mib = before[label]
+    return f"  (before: {ms:g} ms" + (f", {mib:.1f} MiB)" if mib else ")")
+
+def run(args, folder, stdin=None, fresh=True):
     """Best wall time in ms of five runs, and the peak memory in MiB of any run."""
     best, peak = 1e9, 0
     for attempt in range(5):
         target = folder
-        if args[0] == "--import":  # each import goes into an empty folder
+        if args[0] == "--export" and args[1].endswith("/"):  # a folder of cards made anew
+            shutil.rmtree(args[1], ignore_errors=True)
+        if args[0] == "--import" and fresh:  # each import goes into an empty folder
             target = os.path.join(root, f"import{attempt}")
             shutil.rmtree(target, ignore_errors=True)
             os.mkdir(target)
@@ -54,11 +69,21 @@ for fmt in ("vcard", "csv"):
         ms, mib = run(args, full)
         ok = ms < 300 and mib < 64
         failed |= not ok
-        print(f"  {label:15} {ms:6.0f} ms (goal under 300), peak {mib:5.1f} MiB (goal under 64)")
+        print(f"  {label:15} {ms:6.0f} ms (goal under 300), peak {mib:5.1f} MiB (goal under 64){was(label)}")
+cards = os.path.join(root, "cards")
+for label, args, fresh in (("--import again", ["--import", os.path.join(root, "all.vcard")], False),
+                           ("--export folder", ["--export", cards + "/"], True),
+                           ("--import folder", ["--import", cards], True)):
+    ms, mib = run(args, full, fresh=fresh)
+    # A folder is a file a contact: the file system's own work for 32,767 of them.
+    goal = 2000 if "folder" in label else 300
+    ok = ms < goal and mib < 64
+    failed |= not ok
+    print(f"  {label:15} {ms:6.0f} ms (goal under {goal}), peak {mib:5.1f} MiB (goal under 64)")
 for text in ("5550199", "smith"):
     ms, _ = run(["--find", text], full)
     failed |= ms >= 50
-    print(f"  --find {text:8} {ms:6.1f} ms (goal under 50)")
+    print(f"  --find {text:8} {ms:6.1f} ms (goal under 50){was('--find ' + text)}")
 shutil.rmtree(root)
 sys.exit(1 if failed else 0)
 PY

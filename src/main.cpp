@@ -18,6 +18,7 @@ namespace {
 int exchange(const corvalin::CommandLine& line) {
   switch (line.action) {
     case corvalin::CommandAction::Export:
+      if (line.value != "csv" && line.value != "vcard") return corvalin::exportToFolder(line.value, stdout);
       return corvalin::exportContacts(line.value == "csv" ? corvalin::ExchangeFormat::Csv
                                                           : corvalin::ExchangeFormat::VCard,
                                       stdout);
@@ -58,8 +59,11 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  // The file to import is named from where the command was given, not from --dir.
-  if (line.action == corvalin::CommandAction::Import && line.value != "-") {
+  // The file to import, or the folder to export to, is named from where the command was
+  // given, not from --dir.
+  const bool exportFolder = line.action == corvalin::CommandAction::Export && line.value != "csv" &&
+                            line.value != "vcard";
+  if ((line.action == corvalin::CommandAction::Import && line.value != "-") || exportFolder) {
     std::error_code ignored;
     line.value = std::filesystem::absolute(line.value, ignored).string();
   }

@@ -19,7 +19,8 @@ constexpr std::string_view kDirOption = "--dir";
 // The first lines of both the short usage and the help text.
 constexpr const char* kUsageLines =
     "Usage: corvalin [--dir DIR] [/B]\n"
-    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+    "       corvalin [--dir DIR] --export vcard|csv|FOLDER/ | --import FILE|FOLDER |\n"
+    "                --find TEXT\n"
     "       corvalin [--dir DIR] --undo\n";
 
 // The options that run one piece of work instead of the full screen, each with a value.
@@ -28,6 +29,15 @@ constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
     {"--import", CommandAction::Import},
     {"--find", CommandAction::Find},
 };
+
+}  // namespace
+
+bool namesAFolder(const std::string& value) {
+  struct stat st {};
+  return value.find('/') != std::string::npos || (::stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+namespace {
 
 CommandLine badUsage(std::string problem) {
   CommandLine line;
@@ -66,8 +76,10 @@ bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, c
     if (!value) problem = "option '" + std::string(option) + "' needs a value";
     else if (line.action != CommandAction::Run)
       problem = kOnlyOne;
-    else if (action == CommandAction::Export && *value != "vcard" && *value != "csv")
-      problem = "option '--export' takes vcard or csv, not '" + console::printableText(*value) + "'";
+    else if (action == CommandAction::Export && *value != "vcard" && *value != "csv" &&
+             !namesAFolder(*value))
+      problem = "option '--export' takes vcard or csv, not '" + console::printableText(*value) +
+                "' (a folder: '" + console::printableText(*value) + "/')";
     line.action = action;
     line.value = value.value_or("");
     return true;
@@ -130,12 +142,17 @@ std::string helpText() {
              "Contacts in and out, without the full screen:\n"
              "  --export vcard write every contact to standard output as vCard 3.0\n"
              "  --export csv   or as CSV with a header row of the field names (UTF-8)\n"
-             "  --import FILE  add the contacts of a vCard (2.1, 3.0, 4.0) or such a CSV\n"
-             "                 file (- for standard input) to corv.dir, and print a summary;\n"
-             "                 a file that would pass 32,767 contacts adds nothing\n"
-             "  --find TEXT    print the contacts whose name or company holds TEXT (any\n"
-             "                 letter case) or whose phone holds its digits; exit status 0\n"
-             "                 when one is found, 1 when none, 2 when corv.dir cannot be read\n"
+             "  --export FOLDER/\n"
+             "                 or one vCard a contact into FOLDER, named by its UID (a\n"
+             "                 name with a / in it, or a folder that exists)\n"
+             "  --import FILE  add the contacts of a vCard (2.1, 3.0, 4.0) or CSV file (-\n"
+             "                 for standard input), or of every .vcf of a folder, to\n"
+             "                 corv.dir, updating those whose UID is there, and print a\n"
+             "                 summary; a file that would pass 32,767 contacts adds nothing\n"
+             "  --find TEXT    print the contacts that hold every word of TEXT in the name,\n"
+             "                 company, city or remarks (any order, letter case and accents\n"
+             "                 ignored) or, for a number, in the phone; exit status 0 when\n"
+             "                 one is found, 1 when none, 2 when corv.dir cannot be read\n"
              "  --undo         put corv.dir back as it was before the last deletion or\n"
              "                 import (kept as corv.bak), and say what it holds; a second\n"
              "                 --undo puts back what the first took away\n"

@@ -24,6 +24,10 @@ struct CommandLine {
 // stands, as does the first bad option.
 CommandLine parseCommandLine(int argc, char** argv);
 
+// An --export value that names a folder rather than a format: one with a "/" in it, or
+// a folder that is there.
+bool namesAFolder(const std::string& value);
+
 // The --help text, and the short form printed with a bad option.
 std::string helpText();
 std::string usageText();

@@ -1,6 +1,7 @@
 #include "contacts/directory.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -192,6 +193,37 @@ bool tradeByCopies(std::string& why) {
   return done;
 }
 
+// corv.uid as it stands, beside corv.bak: an undo brings the UIDs of the records it
+// restores back with them (they are paired by content, so a copy a step behind or ahead
+// still pairs right). Best effort: without it, restored records get new UIDs.
+bool keepIdentityBackup() {
+  std::string bytes, ignored;
+  const int fd = openDataFile(kIdentityFile, O_RDONLY, ignored);
+  if (fd < 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    bytes.resize(size_t(st.st_size));
+    const ssize_t got = vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? size_t(got) : 0);
+  }
+  vpc::diskClose(fd);
+  console::replaceFile(kIdentityBackupFile, bytes, ignored);
+  return true;
+}
+
+// corv.uid and its copy beside corv.bak trade places as the directories did.
+void tradeIdentities() {
+  struct stat st {};
+  if (::stat(kIdentityBackupFile, &st) != 0) return;
+  if (::stat(kIdentityFile, &st) != 0) {
+    vpc::diskRename(kIdentityBackupFile, kIdentityFile);
+    return;
+  }
+  if (vpc::diskExchange(kIdentityFile, kIdentityBackupFile) == 0 || errno != EINVAL) return;
+  // No exchange on this file system: the undone UIDs are the ones that matter.
+  vpc::diskRename(kIdentityBackupFile, kIdentityFile);
+}
+
 // corv.dir and corv.bak trade places.
 bool tradeWithBackup(bool hasDirectory, std::string& why) {
   if (!hasDirectory) {
@@ -229,13 +261,19 @@ bool Directory::openIfPresent(Directory& directory, std::string& why) {
   return true;
 }
 
-Directory::Directory(Directory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+Directory::Directory(Directory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      identities_(std::move(other.identities_)),
+      identitiesLoaded_(std::exchange(other.identitiesLoaded_, false)),
+      identitiesInStep_(other.identitiesInStep_) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) vpc::diskClose(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
+    identities_ = std::move(other.identities_);
+    identitiesLoaded_ = std::exchange(other.identitiesLoaded_, false);
+    identitiesInStep_ = other.identitiesInStep_;
   }
   return *this;
 }
@@ -281,24 +319,78 @@ std::vector<ContactRecord> Directory::readAll() const {
   return records;
 }
 
+bool Directory::loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records) {
+  if (!identitiesLoaded_) {
+    identities_ = records.data() != nullptr ? pairIdentities(records, identitiesInStep_)
+                                            : pairIdentities(readAll(), identitiesInStep_);
+    identitiesLoaded_ = true;
+  }
+  if (!save || identitiesInStep_) return true;
+  if (!saveIdentities(identities_, why)) return false;
+  identitiesInStep_ = true;
+  return true;
+}
+
+void Directory::restoreIdentities() {
+  std::string ignored;
+  identitiesInStep_ = saveIdentities(identities_, ignored);
+}
+
+std::span<const IdentityLine> Directory::identities(std::span<const ContactRecord> records) {
+  std::string ignored;
+  loadIdentities(false, ignored, records);
+  return identities_;
+}
+
+bool Directory::identitiesInStep() {
+  identities();
+  return identitiesInStep_;
+}
+
+bool Directory::keepIdentities(std::string& why) { return loadIdentities(true, why); }
+
 bool Directory::store(int32_t number, const ContactRecord& record, std::string& why) {
   checkRecordNumber(number);
+  if (!loadIdentities(true, why)) return false;
   const off_t at = offsetOf(number);
+  const size_t index = size_t(number - 1);
+  const bool isNew = index >= identities_.size();
+  // A new record's line goes first: a crash before the record lands leaves a line that
+  // pairs with nothing, never a record with another's UID. A changed record's line names
+  // both contents while the record changes, so it pairs with either.
+  IdentityLine line = identityOf(record, isNew ? newUid() : identities_[index].uid);
+  bool written = true;
+  if (isNew) {
+    written = appendIdentities({&line, 1}, why);
+  } else if (line.now != identities_[index].now) {
+    std::vector<IdentityLine> lines = identities_;
+    lines[index] = {line.now, identities_[index].now, line.uid};
+    written = saveIdentities(lines, why);
+  }
+  if (!written) return false;
   if (at >= size()) {
     // What the screen says was not stored must not be found there later.
-    return appendWhole(fd_, at, &record, sizeof record, why);
+    if (!appendWhole(fd_, at, &record, sizeof record, why)) {
+      restoreIdentities();
+      return false;
+    }
+  } else if (vpc::diskWrite(fd_, &record, sizeof record, at) < 0 || vpc::diskDataSync(fd_) != 0) {
+    why = console::fileFailureReason(errno);
+    if (isNew) restoreIdentities();
+    return false;
   }
-  if (vpc::diskWrite(fd_, &record, sizeof record, at) >= 0 && vpc::diskDataSync(fd_) == 0)
-    return true;
-  why = console::fileFailureReason(errno);
-  return false;
+  if (!isNew) identities_[index] = line;
+  else if (index == identities_.size()) identities_.push_back(line);
+  else identitiesLoaded_ = false;  // past a gap: paired again when next needed
+  return true;
 }
 
 // The one way corv.dir is replaced: `fill` writes the new directory into delete.tmp,
 // which is flushed; then the directory as it stands becomes corv.bak, delete.tmp takes
 // corv.dir's place, and the note says what the change was. Killed at any point, corv.dir
 // is the old file or the new one, and once it is the new one corv.bak is the old one.
-bool Directory::replace(Change change, const std::function<bool(int fd)>& fill, std::string& why) {
+bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fill,
+                        std::string& why) {
   ino_t made = 0;
   const auto write = [&](int fd) {
     struct stat st {};
@@ -307,39 +399,93 @@ bool Directory::replace(Change change, const std::function<bool(int fd)>& fill, 
     return fill(fd);
   };
   if (!console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile,
-                            [&] { return keepBackup(fd_); }))
+                            [&] { return keepBackup(fd_) && keepIdentityBackup(); }))
     return false;
   // Only the words of a later undo rest on the note: without it they are more general.
   struct stat kept {};
   std::string ignored;
   if (::stat(kBackupFile, &kept) == 0)
     console::replaceFile(kBackupNoteFile,
-                         noteText(change == Change::Import ? "import" : "deletion", kept.st_ino, made),
+                         noteText(change == ChangeKind::Import ? "import" : "deletion", kept.st_ino, made),
                          ignored);
   return true;
 }
 
-bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why) {
+void Directory::reopenKeeping(std::vector<IdentityLine> lines) {
+  *this = open(Access::ReadWrite);
+  for (IdentityLine& line : lines) line.before = line.now;
+  identities_ = std::move(lines);
+  identitiesLoaded_ = true;
+  identitiesInStep_ = true;
+}
+
+bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why,
+                          std::span<const std::string> uids) {
   if (records.empty()) return true;
   const int64_t stored = storedCount();
   checkRecordNumber(stored + int64_t(records.size()));
+  if (!loadIdentities(true, why)) return false;
+  // The new lines go first: a crash before the records land leaves lines that pair with
+  // nothing, never a record with another's UID.
+  std::vector<IdentityLine> lines = identities_;
+  for (size_t k = 0; k < records.size(); ++k)
+    lines.push_back(identityOf(records[k], k < uids.size() && keepableUid(uids[k]) ? uids[k] : newUid()));
+  if (!appendIdentities(std::span(lines).subspan(identities_.size()), why)) return false;
   const off_t whole = off_t(stored) * kRecord;
   const auto write = [&](int fd) {
     // The old records are one sequential copy (holes kept), the new ones one write.
     return copyTail(fd_, 0, whole, fd, 0) &&
            vpc::diskWrite(fd, records.data(), records.size_bytes(), whole) >= 0;
   };
-  if (!replace(Change::Import, write, why)) {
+  if (!replace(ChangeKind::Import, write, why)) {
     // A partial record no one stored goes, as the records would have been written over it.
     if (size() > whole && vpc::diskTruncate(fd_, whole) == 0) vpc::diskDataSync(fd_);
+    restoreIdentities();
     return false;
   }
   // On from here with the file corv.dir now is; the old one is corv.bak.
-  *this = open(Access::ReadWrite);
+  reopenKeeping(std::move(lines));
+  return true;
+}
+
+bool Directory::storeChanges(std::span<const Change> changes, std::span<const ContactRecord> added,
+                             std::span<const std::string> addedUids, std::string& why) {
+  if (changes.empty()) return appendAll(added, why, addedUids);
+  if (!loadIdentities(true, why)) return false;
+  std::vector<ContactRecord> records = readAll();
+  checkRecordNumber(int64_t(records.size() + added.size()));
+  std::vector<IdentityLine> lines = identities_;
+  for (const Change& change : changes) {
+    const size_t index = size_t(change.number - 1);
+    if (change.number < 1 || index >= records.size()) checkRecordNumber(0);
+    IdentityLine& line = lines[index];
+    // Both contents while the change is under way: the line pairs with either.
+    line = {recordFingerprint(change.record), line.now, line.uid};
+    records[index] = change.record;
+  }
+  for (size_t k = 0; k < added.size(); ++k) {
+    records.push_back(added[k]);
+    lines.push_back(identityOf(added[k], k < addedUids.size() && keepableUid(addedUids[k]) ? addedUids[k] : newUid()));
+  }
+  if (!saveIdentities(lines, why)) return false;
+  const auto write = [&](int fd) {
+    return vpc::diskWrite(fd, records.data(), records.size() * sizeof(ContactRecord), 0) >= 0;
+  };
+  if (!replace(ChangeKind::Import, write, why)) {
+    restoreIdentities();
+    return false;
+  }
+  reopenKeeping(std::move(lines));
   return true;
 }
 
 bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why) {
+  // The lines follow their records; those past `listed` keep theirs in order.
+  identities();
+  std::vector<IdentityLine> lines;
+  for (const int16_t number : kept)
+    if (size_t(number) <= identities_.size()) lines.push_back(identities_[size_t(number) - 1]);
+  for (size_t k = size_t(std::max(listed, 0)); k < identities_.size(); ++k) lines.push_back(identities_[k]);
   const auto write = [&](int fd) {
     int64_t written = 0;
     if (!writeKept(fd_, kept, fd, written)) return false;
@@ -348,7 +494,10 @@ bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, st
     const off_t at = off_t(written) * kRecord;
     return copyTail(fd_, from, to, fd, at) && vpc::diskTruncate(fd, at + (to - from)) == 0;
   };
-  const bool done = replace(Change::Deletion, write, why);
+  const bool done = replace(ChangeKind::Deletion, write, why);
+  // corv.dir first: a crash before corv.uid follows leaves lines that pair by content.
+  std::string ignored;
+  if (done) saveIdentities(lines, ignored);
   close();
   return done;
 }
@@ -374,6 +523,7 @@ bool restoreBackup(std::string& said, std::string& why) {
     why = "cannot restore " + std::string(kDirectoryFile) + ": " + reason;
     return false;
   }
+  tradeIdentities();
   syncFolder();
   said = "Restored " + std::string(kDirectoryFile) + " " + backupWords(backup.st_ino) + ": " +
          contactsIn(backup.st_size) + ".";
@@ -383,6 +533,12 @@ bool restoreBackup(std::string& said, std::string& why) {
             " kept in " + kBackupFile + ": --undo again puts " + (one ? "it" : "them") + " back.";
   }
   return true;
+}
+
+void keepIdentitiesInStep() {
+  Directory directory;
+  std::string ignored;
+  if (Directory::openIfPresent(directory, ignored)) directory.keepIdentities(ignored);
 }
 
 }  // namespace corvalin

@@ -1,10 +1,9 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
-// that opens, reads or writes it. Every change is one of three steps (store, appendAll,
-// rewriteKeeping), each on the disk before it reports success, and a failed append or
-// rewrite leaves nothing of itself. The two that replace the file keep the directory as
-// it was as corv.bak, which restoreBackup puts back; a file kept in step with the
-// directory (identities) belongs inside those steps, in the same one step, and is backed
-// up beside it.
+// that opens, reads or writes it. Every change is one of four steps (store, appendAll,
+// storeChanges, rewriteKeeping), each on the disk before it reports success, and a failed
+// append or rewrite leaves nothing of itself. The three that replace the file keep the
+// directory as it was as corv.bak (and corv.uid beside it as corv.ubk), which
+// restoreBackup puts back. The identities of corv.uid are kept in step inside those steps.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/identities.h"
 #include "contacts/records.h"
 
 namespace corvalin {
@@ -55,18 +55,39 @@ class Directory {
   // Records 1..count in one read.
   std::vector<ContactRecord> readAll() const;
 
+  // The identity of every record 1..count (corv.uid paired with the records), read once.
+  // `records`, when given, are what readAll() gives, so they are not read again.
+  std::span<const IdentityLine> identities(std::span<const ContactRecord> records = {});
+  // Whether corv.uid says what identities() gives (false: a writer should keep them).
+  bool identitiesInStep();
+  // The same, and corv.uid written again when it was not in step: for a caller that
+  // holds the data folder but changes no record (an export). False with `why`.
+  bool keepIdentities(std::string& why);
+
   // Writes record `number` in place, or appends it (at or past the end), and flushes it
   // to the disk, so a record the user is told is stored survives a crash. False, with
   // `why` in plain words, when that fails; an append that fails leaves nothing of the
-  // record. A number outside 1..kMaxRecords is a fault of the caller and ends the program.
+  // record. A record keeps its UID; a new one gets a new UID. A number outside
+  // 1..kMaxRecords is a fault of the caller and ends the program.
   bool store(int32_t number, const ContactRecord& record, std::string& why);
   // The import's step: the records after the last whole one. corv.dir is replaced in one
   // step by a whole new file (the records it holds, then these; written as delete.tmp,
-  // flushed, renamed), so at no moment does it hold part of them. On failure, with `why`
-  // in plain words, its whole records are as they were and a trailing partial record is
-  // cut off. The directory stays open on the file it now is. The caller keeps the total
-  // within kMaxRecords; past it is a fault that ends the program.
-  bool appendAll(std::span<const ContactRecord> records, std::string& why);
+  // flushed, renamed), so at no moment does it hold part of them. Each gets its UID from
+  // `uids` where that gives a keepable one, else a new one. On failure, with `why` in
+  // plain words, its whole records are as they were and a trailing partial record is cut
+  // off. The directory stays open on the file it now is. The caller keeps the total
+  // within kMaxRecords and the UIDs apart from those stored; past the limit is a fault
+  // that ends the program.
+  bool appendAll(std::span<const ContactRecord> records, std::string& why,
+                 std::span<const std::string> uids = {});
+  // Records changed in place and others appended, in one step: corv.dir is replaced in
+  // the same way, so all of it lands or none.
+  struct Change {
+    int32_t number;  // 1..count
+    ContactRecord record;
+  };
+  bool storeChanges(std::span<const Change> changes, std::span<const ContactRecord> added,
+                    std::span<const std::string> addedUids, std::string& why);
   // The deletion's step: corv.dir replaced in the same way by a file of the records
   // `kept`, in that order, followed by every record after the first `listed` as it is:
   // those were never offered, so they are neither dropped nor moved out of order. A
@@ -77,9 +98,20 @@ class Directory {
  private:
   explicit Directory(int fd) : fd_(fd) {}
   off_t size() const;
-  enum class Change { Import, Deletion };
-  bool replace(Change change, const std::function<bool(int fd)>& fill, std::string& why);
+  enum class ChangeKind { Import, Deletion };
+  bool replace(ChangeKind change, const std::function<bool(int fd)>& fill, std::string& why);
+  // On the new corv.dir after a replace, its identities `lines`, now in step.
+  void reopenKeeping(std::vector<IdentityLine> lines);
+  // Pairs corv.uid with the records once; with `save`, writes it again when it was not
+  // in step, so every later step changes lines that match their records.
+  bool loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records = {});
+  // After a step that failed: corv.uid as the records still are (best effort; the next
+  // pairing would mend it all the same).
+  void restoreIdentities();
   int fd_ = -1;
+  std::vector<IdentityLine> identities_;
+  bool identitiesLoaded_ = false;
+  bool identitiesInStep_ = false;
 };
 
 // --undo: corv.bak and corv.dir trade places in one step, so a second undo redoes what the
@@ -87,5 +119,10 @@ class Directory {
 // holds now ("Restored corv.dir as it was before the import of ..."); false with `why`
 // when there is nothing to restore or it cannot be done, and the files as they were.
 bool restoreBackup(std::string& said, std::string& why);
+
+// For the holder of the data folder, at start: corv.uid written again when a crash left
+// it out of step with corv.dir, so that every reader after finds the UIDs that stay.
+// Quiet when it cannot be (a read-only folder): the next store says why.
+void keepIdentitiesInStep();
 
 }  // namespace corvalin

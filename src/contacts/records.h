@@ -20,6 +20,10 @@ inline constexpr const char* kBackupNoteFile = "corv.und";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
+// The contacts' UIDs, kept in step with corv.dir (contacts/identities.h).
+inline constexpr const char* kIdentityFile = "corv.uid";
+// corv.uid as it was beside corv.bak, which --undo brings back with it.
+inline constexpr const char* kIdentityBackupFile = "corv.ubk";
 inline constexpr const char* kFolderLockFile = "corv.lck";
 // The record and configuration forms: screen libraries and field tables, found by these
 // names exactly (console/datafiles.h).
@@ -31,10 +35,10 @@ inline constexpr const char* kConfigFormFile = "configur.Frm";
 // Every file of the program's own. A name the user gives (a memo's) must reach none of
 // them, present or not: a memo over corv.lck would let a second copy run, over corv.log
 // it would become the call log, over a form file it would break the forms.
-inline constexpr std::array<const char*, 11> kOwnFiles = {
-    kDirectoryFile,     kBackupFile,     kBackupNoteFile,    kConfigFile,
-    kCallLogFile,       kDeleteScratchFile, kFolderLockFile, kRecordLibraryFile,
-    kRecordFormFile,    kConfigLibraryFile, kConfigFormFile};
+inline constexpr std::array<const char*, 13> kOwnFiles = {
+    kDirectoryFile,     kIdentityFile,      kIdentityBackupFile, kBackupFile,       kBackupNoteFile,
+    kConfigFile,        kCallLogFile,       kDeleteScratchFile, kFolderLockFile,
+    kRecordLibraryFile, kRecordFormFile,    kConfigLibraryFile, kConfigFormFile};
 
 // Whether `path` (links followed) names one of kOwnFiles in the data folder, or an
 // existing one wherever the program finds it, or a scratch file of the program's.

@@ -1,6 +1,7 @@
 #include "exchange/commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "contacts/recordtext.h"
 #include "exchange/csv.h"
 #include "exchange/vcard.h"
+#include "exchange/vdir.h"
 #include "console/text.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
@@ -24,27 +26,46 @@ std::string amount(int32_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), foldCase);
-  return out;
+// The fields a person looks in, as one searchFolded text, a line end between fields so
+// that no word runs on from one into the next. Into `text`, which keeps its room from
+// one contact to the next.
+void searchedText(const ContactRecord& r, std::string& text) {
+  text.clear();
+  for (const ContactField& field : kContactFields)
+    if (field.id == FieldId::Name || field.id == FieldId::Company || field.id == FieldId::City ||
+        field.role == ExchangeRole::Line)
+      appendSearchFolded(text, trimPadding(storedText(r, field))), text.push_back('\n');
 }
 
-bool containsFolded(std::string_view field, const std::string& text) {
-  return folded(trimPadding(field)).find(text) != std::string::npos;
-}
-
-// The whole of a file, or of standard input for "-"; false with errno set.
-bool readInput(const std::string& path, std::string& text) {
-  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[1 << 16];
+// The input read block by block into the reader, until it ends or the reader stops;
+// false with errno set when a read fails.
+bool readInput(int fd, ImportReader& reader) {
+  std::vector<char> block(size_t(1) << 16);
   ssize_t got;
-  while ((got = vpc::diskRead(fd, block, sizeof block)) > 0) text.append(block, size_t(got));
-  const int readErrno = errno;
-  if (fd != STDIN_FILENO) vpc::diskClose(fd);
-  errno = readErrno;
-  return got == 0;
+  while ((got = vpc::diskRead(fd, block.data(), block.size())) > 0)
+    if (!reader.feed(std::string_view(block.data(), size_t(got)))) return true;
+  if (got < 0) return false;
+  reader.finish();
+  return true;
+}
+
+// Each card file of a folder into the planner. A file that is no card is left out,
+// said and counted; the others are read, until the directory would be full.
+void readCardFiles(const std::vector<std::string>& files, ImportPlanner& planner, int64_t room) {
+  ImportPlan& plan = planner.plan();
+  for (const std::string& file : files) {
+    ImportReader reader(planner, room, true);
+    const int fd = vpc::diskOpen(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool read = fd >= 0 && readInput(fd, reader);
+    const int readErrno = errno;
+    if (fd >= 0) vpc::diskClose(fd);
+    if (reader.full()) return;
+    if (read && plan.problem.empty()) continue;
+    ++plan.badFiles;
+    std::fprintf(stderr, "corvalin: %s: %s; skipped\n", console::printableText(file).c_str(),
+                 read ? plan.problem.c_str() : std::strerror(readErrno));
+    plan.problem.clear();
+  }
 }
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
@@ -55,74 +76,98 @@ bool readDirectory(std::vector<ContactRecord>& records, std::string& why) {
   return true;
 }
 
-// Every new record is stored whole, or none, holding the data folder as the full-screen
-// program does; the directory as it was is kept for --undo.
-std::string appendContacts(const std::vector<ContactRecord>& records) {
-  FolderLock folder;
-  std::string problem;
-  if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
-  Directory directory = Directory::open();
+// The plan stored whole, or not at all; "" when it was.
+std::string storePlan(Directory& directory, const ImportPlan& plan) {
   const int64_t stored = directory.storedCount();
-  if (stored + int64_t(records.size()) > kMaxRecords)
-    return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
+  if (stored + int64_t(plan.records.size()) > kMaxRecords)
+    return "nothing added: " + amount(int32_t(plan.records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
   std::string why;
-  if (directory.appendAll(records, why)) return {};
+  if (directory.storeChanges(plan.changes, plan.records, plan.uids, why)) return {};
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
+// The UIDs the cards carry. Where corv.uid is not in step (an older folder, a crash),
+// the new UIDs are kept when the folder is free, so the next export gives the same.
+std::span<const IdentityLine> exportedIdentities(Directory& directory,
+                                                 const std::vector<ContactRecord>& records) {
+  directory.identities(records);
+  if (!directory.identitiesInStep()) {
+    FolderLock folder;
+    std::string problem;
+    if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
+  }
+  return directory.identities();
+}
+
+// The export written in blocks as it is made, so that it is never held whole.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* out) : out_(out) { block_.reserve(kBlock + 4096); }
+  std::string& text() { return block_; }
+  bool pass() { return block_.size() < kBlock || flush(); }
+  bool flush() {
+    const bool ok = block_.empty() || std::fwrite(block_.data(), 1, block_.size(), out_) == block_.size();
+    block_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 18;
+  std::FILE* out_;
+  std::string block_;
+};
+
 }  // namespace
 
-std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format) {
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
+                       std::span<const IdentityLine> identities) {
   std::string out = format == ExchangeFormat::Csv ? csvHeader() : std::string();
-  out.reserve(records.size() * 320);
-  for (const ContactRecord& r : records) out += format == ExchangeFormat::Csv ? csvRowOf(r) : vcardOf(r);
-  return out;
-}
-
-ImportPlan planImport(std::string_view text) {
-  ImportPlan plan;
-  const DraftSink sink = [&](const ContactDraft& draft) {
-    const ContactRecord record = recordFromDraft(draft, plan.counts);
-    if (isBlankContact(record)) ++plan.blank;
-    else plan.records.push_back(record);
-  };
-  if (looksLikeVCard(text)) {
-    plan.unended = readVCards(text, sink).unended;
-    return plan;
+  out.reserve(records.size() * 360);
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (format == ExchangeFormat::Csv) out += csvRowOf(records[k]);
+    else out += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
   }
-  const CsvReading csv = readContactsCsv(text, sink);
-  plan.unended = csv.unclosed;
-  if (!csv.hasHeader)
-    plan.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
-  return plan;
-}
-
-std::string importSummary(const ImportPlan& plan) {
-  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
-                     amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
-                     amount(plan.counts.transliterated, "character", "characters") + " transliterated";
-  if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
-  line += ", " + amount(plan.blank + plan.unended, "entry", "entries") + " skipped";
-  std::vector<std::string> why;
-  if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
-  if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
-  for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
-  return line;
+  return out;
 }
 
 FindQuery findQuery(std::string_view utf8) {
   TextCounts ignored;
-  return {folded(utf8ToCp437(utf8, ignored)), digitsOf(utf8)};
+  FindQuery query;
+  const std::string text = searchFolded(utf8ToCp437(utf8, ignored));
+  // Words apart by blanks or commas ("Müller, Hans"); one of neither letters nor digits
+  // ("-") finds nothing by itself.
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of(" ,", at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (std::any_of(word.begin(), word.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+        }))
+      query.words.push_back(word);
+    at = end + 1;
+  }
+  return query;
 }
 
 bool contactMatches(const ContactRecord& r, const FindQuery& query) {
-  if (containsFolded(fieldText(r.name), query.text) || containsFolded(fieldText(r.company), query.text))
-    return true;
-  if (query.digits.empty()) return false;
-  return digitsOf(fieldText(r.phone)).find(query.digits) != std::string::npos ||
-         digitsOf(fieldText(r.customDial)).find(query.digits) != std::string::npos;
+  if (query.words.empty()) return false;
+  thread_local std::string text;
+  bool folded = false;  // the text is made only when a word is looked for in it
+  std::string phones;   // and the digits of the numbers only when a number is
+  return std::all_of(query.words.begin(), query.words.end(), [&](const std::string& word) {
+    // A word of digits and punctuation ("555-0199") is found in a number too.
+    const bool number = std::none_of(word.begin(), word.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (const std::string digits = digitsOf(word); number && !digits.empty()) {
+      if (phones.empty()) phones = digitsOf(fieldText(r.phone)) + " " + digitsOf(fieldText(r.customDial));
+      if (phones.find(digits) != std::string::npos) return true;
+    }
+    if (!folded) searchedText(r, text);
+    folded = true;
+    return text.find(word) != std::string::npos;
+  });
 }
 
 std::string findLine(const ContactRecord& r) {
@@ -133,38 +178,98 @@ std::string findLine(const ContactRecord& r) {
 }
 
 int exportContacts(ExchangeFormat format, std::FILE* out) {
-  std::vector<ContactRecord> records;
-  if (std::string why; !readDirectory(records, why)) {
+  Directory directory;
+  if (std::string why; !Directory::openIfPresent(directory, why)) {
     std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
-  const std::string text = exportText(records, format);
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+  const std::vector<ContactRecord> records = directory.readAll();
+  // CSV carries no UID.
+  const std::span<const IdentityLine> identities =
+      format == ExchangeFormat::VCard ? exportedIdentities(directory, records) : std::span<const IdentityLine>();
+  BlockWriter writer(out);
+  bool ok = true;
+  if (format == ExchangeFormat::Csv) writer.text() = csvHeader();
+  for (size_t k = 0; k < records.size() && ok; ++k) {
+    if (format == ExchangeFormat::Csv) writer.text() += csvRowOf(records[k]);
+    else writer.text() += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
+    ok = writer.pass();
+  }
+  if (!ok || !writer.flush() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));
     return 1;
   }
   return 0;
 }
 
+int exportToFolder(const std::string& folder, std::FILE* out) {
+  Directory directory;
+  if (std::string why; !Directory::openIfPresent(directory, why)) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
+    return 1;
+  }
+  const std::vector<ContactRecord> records = directory.readAll();
+  const FolderExport done = exportCardsTo(folder, records, exportedIdentities(directory, records));
+  if (!done.problem.empty()) {
+    std::fprintf(stderr, "corvalin: cannot write the cards into %s: %s\n",
+                 console::printableText(folder).c_str(), done.problem.c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s written, %d unchanged\n", amount(done.written, "card", "cards").c_str(), done.unchanged);
+  return 0;
+}
+
 int importContacts(const std::string& path, std::FILE* out) {
-  std::string text;
-  if (!readInput(path, text)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", console::printableText(path).c_str(),
-                 std::strerror(errno));
+  const std::string shown = path == "-" ? "standard input" : console::printableText(path);
+  struct stat st {};
+  const bool folderOfCards = path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::vector<std::string> files;
+  int fd = -1;
+  if (folderOfCards ? !cardFilesIn(path, files)
+                    : (fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
     return 1;
   }
-  const ImportPlan plan = planImport(text);
+  const auto closeInput = [fd] {
+    if (fd >= 0 && fd != STDIN_FILENO) vpc::diskClose(fd);
+  };
+  // Held from the first look at the stored contacts to the last write.
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) {
+    closeInput();
+    std::fprintf(stderr, "corvalin: nothing added: %s\n", problem.c_str());
+    return 1;
+  }
+  Directory directory = Directory::open();
+  const std::vector<ContactRecord> stored = directory.readAll();
+  ImportPlanner planner(stored, directory.identities(stored));
+  const ImportPlan& plan = planner.plan();
+  const int64_t room = std::max<int64_t>(0, kMaxRecords - directory.storedCount());
+  if (folderOfCards) {
+    readCardFiles(files, planner, room);
+  } else {
+    ImportReader reader(planner, room);
+    const bool read = readInput(fd, reader);
+    const int readErrno = errno;
+    closeInput();
+    if (!read) {
+      std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
+      return 1;
+    }
+  }
   if (!plan.problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", console::printableText(path).c_str(),
-                 plan.problem.c_str());
+    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());
     return 1;
   }
-  if (const std::string problem = appendContacts(plan.records); !problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s\n", problem.c_str());
+  if (const std::string why = storePlan(directory, plan); !why.empty()) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
   std::fprintf(out, "%s\n", importSummary(plan).c_str());
-  return 0;
+  if (readAnyContact(plan)) return 0;
+  std::fprintf(stderr, "corvalin: %s holds no contact that could be kept\n", shown.c_str());
+  return 1;
 }
 
 int findContacts(std::string_view text, std::FILE* out) {

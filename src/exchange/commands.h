@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "exchange/contact.h"
+#include "contacts/identities.h"
 #include "contacts/records.h"
+#include "exchange/contact.h"
+#include "exchange/importplan.h"
 
 namespace corvalin {
 
@@ -17,7 +20,13 @@ enum class ExchangeFormat { VCard, Csv };
 
 // Every contact of corv.dir on `out` in directory order; a missing corv.dir is empty.
 int exportContacts(ExchangeFormat format, std::FILE* out);
-// Appends the contacts of `path` ("-" standard input) to corv.dir and prints a summary.
+// Every contact's card into `folder`, one file each named by its UID, and a line that
+// says how many were written.
+int exportToFolder(const std::string& folder, std::FILE* out);
+// Adds the contacts of `path` ("-" standard input; a folder: each of its .vcf files) to
+// corv.dir, or updates those whose
+// UID is stored, and prints a summary: 0 when the file gave a contact (added, updated,
+// unchanged or already there), 1 when it gave none or could not be stored.
 int importContacts(const std::string& path, std::FILE* out);
 // Prints the contacts that match `text`: 0 when one did, 1 when none, 2 when corv.dir
 // cannot be read.
@@ -25,28 +34,18 @@ int findContacts(std::string_view text, std::FILE* out);
 
 // ---- The pure parts, for the tests and benchmarks --------------------------------------
 
-std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format);
+// The records' cards (each with the UID of its identity) or CSV rows.
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
+                       std::span<const IdentityLine> identities = {});
 
-// What an import would add, read from a vCard or CSV text (told apart by content).
-struct ImportPlan {
-  std::vector<ContactRecord> records;
-  ImportCounts counts;
-  int32_t blank = 0;     // entries with no field filled in
-  int32_t unended = 0;   // cards or quoted fields the text ends inside
-  std::string problem;   // not empty: the text is neither vCard nor this CSV
-};
-ImportPlan planImport(std::string_view text);
-// "3 contacts added, 1 field cut, ...": the summary line, without its line end.
-std::string importSummary(const ImportPlan& plan);
-
-// A --find text made ready once: in code page 437 and small letters, and its digits.
+// A --find text made ready once: its words, searchFolded.
 struct FindQuery {
-  std::string text;
-  std::string digits;
+  std::vector<std::string> words;
 };
 FindQuery findQuery(std::string_view utf8);
-// Name or Company contains the text (letter case ignored), or Phone or the dial string
-// contains its digits.
+// Every word is in the name, company, city or a remark line (letter case and accents
+// ignored, in any order: "Hans Müller" finds "Müller, Hans"), or, for a word of digits
+// and punctuation, its digits are in Phone or the dial string.
 bool contactMatches(const ContactRecord& record, const FindQuery& query);
 // Name, Company and the shown phone (the dial string when there is no Phone), as UTF-8.
 std::string findLine(const ContactRecord& record);

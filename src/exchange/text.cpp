@@ -29,6 +29,14 @@ std::string toCp437(std::string_view text, TextCounts& counts, Stray stray) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
+    // Printable ASCII, most of any text, is the same in the code page.
+    size_t plain = at;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    if (plain > at) {
+      out.append(text.substr(at, plain - at));
+      at = plain;
+      continue;
+    }
     char32_t c = 0;
     if (stray == Stray::Cp437 && !vpc::nextUtf8(text, at, c)) {
       out.push_back(text[at++]);  // 80h-FFh: a letter or sign of the code page
@@ -93,6 +101,28 @@ char foldCase(char c) {
   for (const auto& pair : kPairs)
     if (static_cast<unsigned char>(c) == pair[0]) return static_cast<char>(pair[1]);
   return c;
+}
+
+void appendSearchFolded(std::string& out, std::string_view text) {
+  // The letters of code page 437 from 80h to A5h, and ß at E1h, without their accents.
+  static constexpr std::string_view kPlain[] = {
+      "c", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "a", "a",   // 80h
+      "e", "ae", "ae", "o", "o", "o", "u", "u", "y", "o", "u", "", "", "", "", "",    // 90h
+      "a", "i", "o", "u", "n", "n"};                                                   // A0h
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    else if (b < 0x80 + std::size(kPlain) && !kPlain[b - 0x80].empty()) out += kPlain[b - 0x80];
+    else if (b == 0xE1) out += "ss";
+    else out.push_back(foldCase(c));
+  }
+}
+
+std::string searchFolded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendSearchFolded(out, text);
+  return out;
 }
 
 std::string asciiUpper(std::string_view text) {

@@ -35,6 +35,12 @@ std::string_view trimBlanks(std::string_view text);
 // page pairs with small ones: Ç ü é ä å Æ ö Ñ ...).
 char foldCase(char c);
 
+// Code page 437 text as a person compares it in a search: small letters without their
+// accents ("Müller" muller, "Straße" strasse, "Æ" ae).
+std::string searchFolded(std::string_view text);
+// The same, appended to `out`.
+void appendSearchFolded(std::string& out, std::string_view text);
+
 // ASCII letters in capitals, or in small letters; other bytes as they are.
 std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);

@@ -424,7 +424,8 @@ TEST_F(DirectoryFile, KilledAtEveryCallAChangeIsWholeOrAbsentAndTheUndoHolds) {
        previous, 2, false},
   };
   const std::set<std::string> ownFiles = {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile,
-                                          corvalin::kFolderLockFile};
+                                          corvalin::kFolderLockFile, corvalin::kIdentityFile,
+                                          corvalin::kIdentityBackupFile};
   // Without hard links or the trading of names (`simple`), the backup and the undo are
   // copies; `torn` kills each write partway.
   struct Way {
@@ -439,7 +440,8 @@ TEST_F(DirectoryFile, KilledAtEveryCallAChangeIsWholeOrAbsentAndTheUndoHolds) {
         SCOPED_TRACE(std::string(c.what) + (way.simple ? " on a simple file system" : "") +
                      (way.torn ? ", torn at write " : ", killed at call ") + std::to_string(at));
         // Afresh: a kill may have left the two names on one file.
-        for (const char* file : {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile})
+        for (const char* file : {kDirectoryFile, kBackupFile, corvalin::kBackupNoteFile,
+                                 corvalin::kIdentityFile, corvalin::kIdentityBackupFile})
           std::filesystem::remove(file);
         writeBytes(kDirectoryFile, old);
         writeBytes(kBackupFile, previous);

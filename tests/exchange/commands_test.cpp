@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <vector>
 
 #include "contacts/folderlock.h"
 #include "contacts/directory.h"
+#include "exchange/vdir.h"
 #include "exchange_fixture.h"
 #include "../support/no_override.h"
 
@@ -82,10 +84,183 @@ TEST_F(Commands, ExportImportExportIsTheSameInBothFormats) {
     enterNewFolder(format == corvalin::ExchangeFormat::Csv ? "csv" : "vcard");
     int code = -1;
     EXPECT_EQ(imported(dir_ / "out.txt", first, code),
-              "5 contacts added, 0 fields cut, 0 characters transliterated, 0 entries skipped\n");
+              "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(exported(format), first);
   }
+}
+
+// A second import of the same cards or rows adds nothing and is no failure; a card whose
+// UID is stored updates its contact in place, keeping the UID.
+TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
+  writeDirectory(variedContacts());
+  const std::string cards = exported(corvalin::ExchangeFormat::VCard);
+  const std::string rows = exported(corvalin::ExchangeFormat::Csv);
+  enterNewFolder("again");
+  int code = -1;
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  {  // also where they came from, though the gaps between remark lines close up on the way
+    std::filesystem::current_path(dir_);
+    const std::string before = exchangetest::fileText(corvalin::kDirectoryFile);
+    EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+              "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
+    EXPECT_EQ(exchangetest::fileText(corvalin::kDirectoryFile), before);
+    std::filesystem::current_path(dir_ / "again");
+  }
+  EXPECT_EQ(imported(dir_ / "rows.csv", rows, code),
+            "0 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "5 entries skipped: 5 already there\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 5 * 551u);
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), cards);
+
+  // The first card changed (its company), twice in one file: the later one wins.
+  const size_t end = cards.find("END:VCARD\r\n") + 11;
+  std::string first = cards.substr(0, end);
+  const size_t org = first.find("ORG:Acme\\, Inc.");
+  ASSERT_NE(org, std::string::npos);
+  std::string twice = first;
+  twice.replace(twice.find("ORG:Acme\\, Inc."), 15, "ORG:Bcme");
+  first.replace(org, 15, "ORG:Ccme");
+  EXPECT_EQ(imported(dir_ / "changed.vcf", twice + first, code),
+            "0 contacts added, 1 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  std::string expected = cards;
+  expected.replace(expected.find("ORG:Acme\\, Inc."), 15, "ORG:Ccme");
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
+}
+
+// An import that gives no contact exits 1, saying so; one that gives any exits 0. A
+// byte-order mark is read as one, not as the start of the first line.
+TEST_F(Commands, AnImportThatGivesNoContactExitsOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    std::string says;  // a part of the summary, or of the error line
+  } cases[] = {
+      {"a card cut off before END:VCARD", "BEGIN:VCARD\r\nFN:Ann\r\nTEL:2125550199\r\n", 1,
+       "1 entry skipped: 1 cut off by the end of the file"},
+      {"a soft break at the end of the file", "BEGIN:VCARD\nVERSION:2.1\nFN;QUOTED-PRINTABLE:Ann=", 1,
+       "1 cut off by the end of the file"},
+      {"a header-only CSV", "Name,Company,Phone\r\n", 1, "0 contacts added"},
+      {"BEGIN:VCARD and random bytes", "BEGIN:VCARD\n\x8f\xe2q\x01\x7f\xff:\xc3(;;\n\x9b=\xfe", 1,
+       "1 cut off by the end of the file"},
+      {"only blank cards", "BEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN: \nEND:VCARD\n", 1,
+       "2 with no field filled in"},
+      {"a zero byte", std::string("BEGIN:VCARD\nFN:Ann\n\0\nEND:VCARD\n", 31), 1, "a zero byte"},
+      {"UTF-16", std::string("\xFF\xFE" "B\0E\0", 6), 1, "UTF-16"},
+      {"a vCard with a byte-order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n", 0,
+       "1 contact added"},
+      {"a CSV with a byte-order mark", "\xEF\xBB\xBF" "Name,Phone\r\nBob,2125550100\r\n", 0, "1 contact added"},
+      {"a soft break a careless writer left before END:VCARD",
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE;QUOTED-PRINTABLE:last=\nEND:VCARD\n", 0, "1 contact added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::current_path(dir_);
+    enterNewFolder(std::to_string(&c - cases));
+    int code = -1;
+    testing::internal::CaptureStderr();
+    const std::string summary = imported(dir_ / "in.txt", c.text, code);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code) << summary << err;
+    EXPECT_NE((summary + err).find(c.says), std::string::npos) << summary << err;
+    if (c.code == 1) {
+      EXPECT_NE(err, "");
+    }
+  }
+}
+
+// A file arrives in pieces of any size, from a pipe or a disk: the plan is the same.
+TEST(ImportReading, PiecesOfAnySizeReadAsTheWhole) {
+  for (const char* sample : {"folded30.vcf", "qp21.vcf", "intl40.vcf", "shuffled.csv"}) {
+    const std::string text = exchangetest::fileText(exchangetest::kSamples + sample);
+    const corvalin::ImportPlan whole = corvalin::planImport(text);
+    for (const size_t size : {size_t(1), size_t(2), size_t(7), size_t(64)}) {
+      SCOPED_TRACE(std::string(sample) + " in pieces of " + std::to_string(size));
+      corvalin::ImportPlanner planner;
+      corvalin::ImportReader reader(planner, corvalin::kMaxRecords);
+      bool going = true;
+      for (size_t at = 0; at < text.size() && going; at += size) going = reader.feed(std::string_view(text).substr(at, size));
+      if (going) reader.finish();
+      const corvalin::ImportPlan& plan = planner.plan();
+      EXPECT_EQ(corvalin::importSummary(plan), corvalin::importSummary(whole));
+      ASSERT_EQ(plan.records.size(), whole.records.size());
+      for (size_t k = 0; k < plan.records.size(); ++k)
+        EXPECT_EQ(corvalin::recordBytes(plan.records[k]), corvalin::recordBytes(whole.records[k])) << k;
+    }
+  }
+}
+
+// A folder of cards, one a contact named by its UID: exported, imported into an empty
+// directory and exported again it is the same, file for file; a second import adds
+// nothing. Hidden and scratch files are no cards; a file that is no card is counted.
+TEST_F(Commands, AFolderOfCardsGoesOutAndComesBackTheSame) {
+  writeDirectory(variedContacts());
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "book").string(), out), 0);
+  EXPECT_EQ(written(out), "5 cards written, 0 unchanged\n");
+  std::fclose(out);
+  const auto filesOf = [](const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files[entry.path().filename().string()] = exchangetest::fileText(entry.path().string());
+    return files;
+  };
+  const auto book = filesOf(dir_ / "book");
+  ASSERT_EQ(book.size(), 5u);
+  for (const auto& [name, text] : book)
+    EXPECT_NE(text.find("\r\nUID:" + name.substr(0, name.size() - 4) + "\r\n"), std::string::npos) << name;
+  {
+    std::ofstream(dir_ / "book" / ".scratch.vcf.Ab12Cd") << "BEGIN:VCARD\nFN:half";
+    std::ofstream(dir_ / "book" / "notes.txt") << "BEGIN:VCARD\nFN:not a card file\nEND:VCARD\n";
+    std::ofstream(dir_ / "book" / "zz-junk.vcf") << "Name,Phone\nAnn,2125550199\n";
+  }
+  enterNewFolder("empty");
+  int code = -1;
+  testing::internal::CaptureStderr();
+  out = std::tmpfile();
+  code = corvalin::importContacts((dir_ / "book").string(), out);
+  EXPECT_EQ(written(out), "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+                          "1 entry skipped: 1 file that is no vCard\n");
+  std::fclose(out);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("zz-junk.vcf: no vCard"), std::string::npos);
+  EXPECT_EQ(code, 0);
+  out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "again").string(), out), 0);
+  std::fclose(out);
+  EXPECT_EQ(filesOf(dir_ / "again"), book);
+  // Exported over itself, nothing is written; imported again, nothing is added.
+  out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder((dir_ / "again").string(), out), 0);
+  EXPECT_EQ(written(out), "0 cards written, 5 unchanged\n");
+  std::fclose(out);
+  out = std::tmpfile();
+  EXPECT_EQ(corvalin::importContacts((dir_ / "again").string(), out), 0);
+  EXPECT_NE(written(out).find("0 contacts added, 0 updated, 5 unchanged"), std::string::npos);
+  std::fclose(out);
+}
+
+TEST(CardFiles, NamedByTheUidWhereItIsASafeFileName) {
+  EXPECT_EQ(corvalin::cardFileName("1b4e28ba-2fa1-41d2-883f-0016d3cca427"), "1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+  EXPECT_EQ(corvalin::cardFileName("abc@example.com"), "abc@example.com");
+  for (const std::string& uid : std::vector<std::string>{"a/b", "../x", ".hidden", "with space", "", std::string(300, 'x')}) {
+    const std::string name = corvalin::cardFileName(uid);
+    EXPECT_EQ(name.rfind("uid-", 0), 0u) << uid;
+    EXPECT_EQ(name.size(), 20u) << uid;
+    EXPECT_EQ(name, corvalin::cardFileName(uid)) << uid;
+  }
+  EXPECT_NE(corvalin::cardFileName("a/b"), corvalin::cardFileName("a/c"));
 }
 
 TEST_F(Commands, AnImportThatWouldPassTheLimitAddsNothing) {
@@ -192,6 +367,45 @@ TEST_F(Commands, APipeForCorvDirIsRefusedNotWaitedOn) {
   EXPECT_EQ(written(out), "");
   std::fclose(out);
   ::alarm(0);
+}
+
+// --find as a person searches: in the city and remark lines too, words in any order,
+// letter case and accents ignored.
+TEST_F(Commands, FindAsAPersonSearches) {
+  std::vector<corvalin::ContactRecord> v = {record("M\x81ller, Hans", "B\x84" "ckerei", "2215550199"),
+                                            record("Smith, John", "Acme", "2125550199"),
+                                            record("Jones, Ann", "", "3125550142")};
+  corvalin::setField(v[0].city, "K\x94ln");
+  corvalin::setField(v[0].remarks[3], "Plays chess, Gro\xE1" "e Stra\xE1" "e 5");
+  corvalin::setField(v[2].city, "Springfield");
+  writeDirectory(v);
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Hans M\xC3\xBCller", {"M\xC3\xBCller, Hans"}},  // the words in another order
+      {"muller", {"M\xC3\xBCller, Hans"}},               // without the accent
+      {"M\xC3\x9CLLER", {"M\xC3\xBCller, Hans"}},       // in capitals, Ü
+      {"baeckerei", {}},                                   // ä is a, not ae
+      {"backerei koln", {"M\xC3\xBCller, Hans"}},         // company and city
+      {"chess", {"M\xC3\xBCller, Hans"}},                // a remark line
+      {"strasse", {"M\xC3\xBCller, Hans"}},              // ß
+      {"springfield", {"Jones, Ann"}},
+      {"Smith 212", {"Smith, John"}},                      // a word and a number
+      {"Hans Jones", {}},                                  // every word must be found
+      {"555-0199", {"M\xC3\xBCller, Hans", "Smith, John"}},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    const int code = corvalin::findContacts(c.text, f);
+    const std::string text = written(f);
+    std::fclose(f);
+    EXPECT_EQ(code, c.names.empty() ? 1 : 0) << c.text;
+    size_t lines = 0;
+    for (char ch : text) lines += ch == '\n';
+    EXPECT_EQ(lines, c.names.size()) << c.text << ":\n" << text;
+    for (const std::string& name : c.names) EXPECT_NE(text.find(name), std::string::npos) << c.text;
+  }
 }
 
 }  // namespace

@@ -12,21 +12,30 @@ corvalin::ContactRecord fitted(const corvalin::ContactDraft& d, corvalin::Import
   return corvalin::recordFromDraft(d, counts);
 }
 
+// North American numbers as ten digits; another country's as a North American modem
+// dials it, 011, the country code and the number; letters on a keypad as their digits;
+// an extension in a labelled remark line.
 TEST(ContactFit, PhonesAsTenDigitsOthersIntoTheDialString) {
   struct Case {
-    std::string number, phone, dial;
+    std::string number, phone, dial, remark;
     int cut;
   } cases[] = {
-      {"+1 (212) 555-0199", "2125550199", "", 0},
-      {"1-212-555-0199", "2125550199", "", 0},
-      {"212.555.0199", "2125550199", "", 0},
-      {"tel:+1-212-555-0199", "2125550199", "", 0},
-      {"(555)    -", "555", "", 0},  // the shown form of a partly typed phone
-      {"+44 20 7946 0958", "", "442079460958", 0},
-      {"+2125550199", "", "2125550199", 0},  // ten digits after a + are no North American number
-      {"555 0100", "", "5550100", 0},
-      {"212-555-0199 x12", "2125550199", "", 1},  // the extension has no place
-      {"n/a", "", "", 1},
+      {"+1 (212) 555-0199", "2125550199", "", "", 0},
+      {"1-212-555-0199", "2125550199", "", "", 0},
+      {"212.555.0199", "2125550199", "", "", 0},
+      {"tel:+1-212-555-0199", "2125550199", "", "", 0},
+      {"(555)    -", "555", "", "", 0},  // the shown form of a partly typed phone
+      {"+44 20 7946 0958", "", "011442079460958", "", 0},
+      {"+49 211 5550123", "", "011492115550123", "", 0},
+      {"0049 211 5550123", "", "00492115550123", "", 0},  // no number from here: dialled as written
+      {"+1 416 555 0123", "4165550123", "", "", 0},  // Canada is North America too
+      {"1-800-FLOWERS", "8003569377", "", "", 0},
+      {"+2125550199", "", "2125550199", "", 0},  // ten digits after a + are no North American number
+      {"555 0100", "", "5550100", "", 0},            // a local number has no area code
+      {"212-555-0199 x12", "2125550199", "", "Extension: 12", 0},
+      {"212-555-0199 ext. 42", "2125550199", "", "Extension: 42", 0},
+      {"tel:+48-22-555-0100;ext=12", "", "01148225550100", "Extension: 12", 0},
+      {"n/a", "", "", "", 1},
   };
   for (const Case& c : cases) {
     corvalin::ContactDraft d;
@@ -36,6 +45,7 @@ TEST(ContactFit, PhonesAsTenDigitsOthersIntoTheDialString) {
     EXPECT_EQ(trimmed(r.phone), c.phone) << c.number;
     EXPECT_EQ(std::string(r.phone + 10, 4), "    ") << c.number;
     EXPECT_EQ(trimmed(r.customDial), c.dial) << c.number;
+    EXPECT_EQ(trimmed(r.remarks[0]), c.remark) << c.number;
     EXPECT_EQ(counts.fieldsCut, c.cut) << c.number;
   }
 }

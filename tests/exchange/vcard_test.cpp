@@ -1,8 +1,11 @@
 // vCards as common producers write them, and as the export writes them.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "exchange/vcard.h"
 #include "contacts/recordtext.h"
+#include "contacts/records.h"
 #include "exchange_fixture.h"
 
 namespace {
@@ -25,8 +28,13 @@ TEST(VCardRead, FoldedLinesEscapesParametersAndSkippedProperties) {
   EXPECT_EQ(trimmed(r.remarks[1]), "Likes ; semicolons");
   EXPECT_EQ(trimmed(r.remarks[2]), "and folded lines");  // the blank note line dropped
   EXPECT_EQ(trimmed(r.remarks[3]), "Home: +44 20 7946 0958");  // the second TEL
-  EXPECT_EQ(trimmed(r.remarks[4]), "");                  // EMAIL and PHOTO skipped
-  EXPECT_EQ(plan.counts.fieldsCut, 0);
+  // What no field holds, in labelled lines: EMAIL, N's prefix and suffix; the country
+  // finds no line left and the PHOTO no place at all, each counted.
+  EXPECT_EQ(trimmed(r.remarks[4]), "E-mail: john@example.com");
+  EXPECT_EQ(trimmed(r.remarks[5]), "Prefix: Dr.");
+  EXPECT_EQ(trimmed(r.remarks[6]), "Suffix: Jr.");
+  EXPECT_EQ(plan.counts.fieldsCut, 1);
+  EXPECT_EQ(plan.counts.notKept, (std::map<std::string, int32_t>{{"ADR country", 1}, {"PHOTO", 1}}));
 }
 
 TEST(VCardRead, Version21QuotedPrintableCharsetAndThePreferredNumber) {
@@ -37,10 +45,12 @@ TEST(VCardRead, Version21QuotedPrintableCharsetAndThePreferredNumber) {
   EXPECT_EQ(trimmed(r.company), "B\x84" "ckerei Sch\x94n");  // ISO-8859-1 bytes
   EXPECT_EQ(trimmed(r.phone), "3125550142");                // the PREF one
   EXPECT_EQ(trimmed(r.remarks[0]), "First line");
-  // The soft break joins the lines whole (the blank after it is text); cut at 52.
-  EXPECT_EQ(trimmed(r.remarks[1]), "Second line is long and goes on past the soft breakh");
-  EXPECT_EQ(trimmed(r.remarks[2]), "Cell: (312) 555-0143");
-  EXPECT_EQ(plan.counts.fieldsCut, 1);
+  // The soft break joins the lines whole (the blank after it is text); a line longer
+  // than a remark wraps at a blank.
+  EXPECT_EQ(trimmed(r.remarks[1]), "Second line is long and goes on past the soft");
+  EXPECT_EQ(trimmed(r.remarks[2]), "breakhere");
+  EXPECT_EQ(trimmed(r.remarks[3]), "Cell: (312) 555-0143");
+  EXPECT_EQ(plan.counts.fieldsCut, 0);
 }
 
 TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
@@ -52,17 +62,48 @@ TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
   EXPECT_EQ(trimmed(r.address), "ul. Marszalkowska 1");
   EXPECT_EQ(trimmed(r.city), "Warszawa 00-624");
   EXPECT_EQ(trimmed(r.phone), "");
-  EXPECT_EQ(trimmed(r.customDial), "48225550100");
+  EXPECT_EQ(trimmed(r.customDial), "01148225550100");  // as a North American modem dials it
+  EXPECT_EQ(trimmed(r.remarks[0]), "Extension: 12");     // kept, in a labelled line
+  EXPECT_EQ(trimmed(r.remarks[1]), "Country: Poland");
   EXPECT_EQ(trimmed(plan.records[1].name), "Acme Plumbing");  // FN alone
   EXPECT_EQ(trimmed(plan.records[1].phone), "2125550100");
   EXPECT_EQ(trimmed(plan.records[1].ld), "Y");
   EXPECT_EQ(plan.counts.transliterated, 8);
   EXPECT_EQ(plan.counts.unlike, 1);
-  EXPECT_EQ(plan.counts.fieldsCut, 1);  // ext=12
+  EXPECT_EQ(plan.counts.fieldsCut, 0);
   EXPECT_EQ(plan.unended, 1);
   EXPECT_EQ(corvalin::importSummary(plan),
-            "2 contacts added, 1 field cut, 8 characters transliterated (1 with no likeness, as ?), "
+            "2 contacts added, 0 updated, 0 unchanged, 0 fields cut, 8 characters transliterated "
+            "(1 with no likeness, as ?), "
             "1 entry skipped: 1 cut off by the end of the file");
+}
+
+// What no field holds goes to labelled remark lines, a long note wraps onto the free
+// ones, and the export gives each labelled line back as its property.
+TEST(VCardRead, WhatNoFieldHoldsGoesToLabelledLinesAndComesBackOut) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Dr. Ann Lee\r\n"
+      "TEL;TYPE=CELL:(212) 555-0199\r\nTEL;TYPE=WORK:(212) 555-0100\r\nEMAIL:ann@example.org\r\n"
+      "NICKNAME:Annie\r\nBDAY:1970-05-17\r\nADR:;;1 Main St;Springfield;IL;62701;USA\r\n"
+      "NOTE:A note that is a good deal longer than one remark line can hold\\, so it wraps "
+      "at a blank\r\nX-SKYPE:ann.lee\r\nEND:VCARD\r\n";
+  const corvalin::ImportPlan plan = corvalin::planImport(card);
+  ASSERT_EQ(plan.records.size(), 1u);
+  const corvalin::ContactRecord& r = plan.records[0];
+  const std::vector<std::string> remarks = {
+      "A note that is a good deal longer than one remark", "line can hold, so it wraps at a blank",
+      "Work: (212) 555-0100", "E-mail: ann@example.org", "Nickname: Annie", "Birthday: 1970-05-17",
+      "Prefix: Dr."};
+  for (size_t k = 0; k < remarks.size(); ++k) EXPECT_EQ(trimmed(r.remarks[k]), remarks[k]) << k;
+  EXPECT_EQ(corvalin::importSummary(plan),
+            "1 contact added, 0 updated, 0 unchanged, 1 field cut, 0 characters transliterated, "
+            "0 entries skipped; not kept: 1 ADR country, 1 X-SKYPE");
+  EXPECT_EQ(corvalin::vcardOf(r, "k-1"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Ann Lee\r\n"
+            "ADR:;;1 Main St;Springfield;IL;62701;\r\nTEL;TYPE=HOME,VOICE,PREF:(212) 555-0199\r\n"
+            "NOTE:A note that is a good deal longer than one remark\\nline can hold\\, so \r\n"
+            " it wraps at a blank\r\nTEL;TYPE=WORK:(212) 555-0100\r\nEMAIL:ann@example.org\r\n"
+            "NICKNAME:Annie\r\nBDAY:1970-05-17\r\nEND:VCARD\r\n");
 }
 
 TEST(VCardRead, OddShapesNeitherCrashNorInventContacts) {
@@ -103,14 +144,33 @@ corvalin::ContactRecord sampleRecord() {
 }
 
 TEST(VCardWrite, PropertiesEscapedInVersion30) {
-  EXPECT_EQ(corvalin::vcardOf(sampleRecord()),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+  EXPECT_EQ(corvalin::vcardOf(sampleRecord(), "a;b"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nUID:a\\;b\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
             "ORG:Acme\\, Inc.\r\nADR:;;12 Main St;Springfield;IL;62701-1234;\r\n"
-            "TEL;TYPE=VOICE:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
+            "TEL;TYPE=WORK,VOICE,PREF:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
             "X-CORVALIN-DIAL:9\\;5551234\r\nEND:VCARD\r\n");
   corvalin::ContactRecord r = corvalin::blankContact();
   corvalin::setField(r.name, "Smith,");  // no first name: all of it in FN
-  EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
+  EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Corvalin//NONSGML Corvalin//EN\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
+  corvalin::setField(r.phone, "2125550199");  // no company: a home number
+  EXPECT_NE(corvalin::vcardOf(r).find("\r\nTEL;TYPE=HOME,VOICE,PREF:(212) 555-0199\r\n"), std::string::npos);
+}
+
+// A call abroad in the dial string goes out as its E.164 number, with the extension of
+// its labelled line, and comes back as it was.
+TEST(VCardWrite, ANumberAbroadAsE164WithItsExtension) {
+  corvalin::ContactRecord r = corvalin::blankContact();
+  corvalin::setField(r.name, "Mustermann, Erika");
+  corvalin::setField(r.customDial, "011492115550123");
+  corvalin::setField(r.remarks[0], "Extension: 42");
+  corvalin::setField(r.remarks[1], "Cell: +1 (917) 555-0142");
+  const std::string card = corvalin::vcardOf(r);
+  EXPECT_NE(card.find("\r\nTEL;TYPE=HOME,VOICE,PREF:+492115550123 ext. 42\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("\r\nTEL;TYPE=CELL:+1 (917) 555-0142\r\n"), std::string::npos) << card;
+  EXPECT_EQ(card.find("Extension"), std::string::npos) << card;
+  const corvalin::ImportPlan back = corvalin::planImport(card);
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(corvalin::recordBytes(back.records[0]), corvalin::recordBytes(r));
 }
 
 TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {

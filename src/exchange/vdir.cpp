@@ -1,0 +1,152 @@
+#include "exchange/vdir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "console/replacefile.h"
+#include "exchange/text.h"
+#include "exchange/vcard.h"
+#include "platform/vpc_disk.h"
+
+namespace corvalin {
+namespace {
+
+constexpr size_t kMaxName = 200;
+
+bool safeNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '_' || c == '.' || c == '@' || c == '+' || c == '=';
+}
+
+bool endsWithVcf(std::string_view name) {
+  return name.size() > 4 && asciiLower(name.substr(name.size() - 4)) == ".vcf";
+}
+
+// The file already holds exactly `text`: nothing to write.
+bool holds(const std::string& path, const std::string& text) {
+  const int fd = vpc::diskOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) == text.size();
+  if (same) {
+    std::string bytes(text.size(), '\0');
+    same = vpc::diskRead(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) && bytes == text;
+  }
+  vpc::diskClose(fd);
+  return same;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  return vpc::diskWrite(fd, text.data(), text.size()) == ssize_t(text.size());
+}
+
+struct Pending {
+  std::string scratch, target;
+};
+
+void removeAll(const std::vector<Pending>& pending) {
+  for (const Pending& p : pending) ::unlink(p.scratch.c_str());
+}
+
+}  // namespace
+
+std::string cardFileName(std::string_view uid) {
+  const bool safe = !uid.empty() && uid.size() <= kMaxName && uid[0] != '.' &&
+                    std::all_of(uid.begin(), uid.end(), safeNameCharacter);
+  if (safe) return std::string(uid);
+  // FNV-1a: a name of hex digits that stays the same for the same UID.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : uid) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = "uid-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(h >> shift) & 15];
+  return name;
+}
+
+FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRecord> records,
+                           std::span<const IdentityLine> identities) {
+  FolderExport result;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    result.problem = console::fileFailureReason(errno);
+    return result;
+  }
+  const int dir = vpc::diskOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    result.problem = errno == ENOTDIR ? "it is not a folder" : console::fileFailureReason(errno);
+    return result;
+  }
+  // The names already there, read once: a card is compared with its file only when
+  // there is one, so a new folder costs no failed open a card.
+  std::unordered_set<std::string> present;
+  if (DIR* listing = ::fdopendir(::dup(dir))) {
+    for (const dirent* entry; (entry = ::readdir(listing)) != nullptr;) present.insert(entry->d_name);
+    ::closedir(listing);
+  }
+  // Every card to a scratch file first, then the renames: a reader of the folder finds
+  // each card whole or not at all. An export is made again after a crash, so the cards
+  // are not flushed one by one (that would make a large export crawl); the folder is.
+  std::vector<Pending> pending;
+  for (size_t k = 0; k < records.size() && result.problem.empty(); ++k) {
+    const std::string uid = k < identities.size() ? identities[k].uid : std::string();
+    const std::string name = cardFileName(uid) + ".vcf";
+    const std::string target = folder + "/" + name;
+    const std::string text = vcardOf(records[k], uid);
+    if (present.count(name) != 0 && holds(target, text)) {
+      ++result.unchanged;
+      continue;
+    }
+    std::string scratch = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) {
+      result.problem = console::fileFailureReason(errno);
+      break;
+    }
+    pending.push_back({scratch, target});
+    const bool written = writeAll(fd, text);
+    const int err = errno;
+    if (vpc::diskClose(fd) != 0 || !written) result.problem = console::fileFailureReason(written ? errno : err);
+  }
+  if (!result.problem.empty()) {
+    removeAll(pending);
+    vpc::diskClose(dir);
+    return result;
+  }
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (::rename(pending[k].scratch.c_str(), pending[k].target.c_str()) != 0) {
+      result.problem = console::fileFailureReason(errno);
+      removeAll(std::vector<Pending>(pending.begin() + std::ptrdiff_t(k), pending.end()));
+      break;
+    }
+    ++result.written;
+  }
+  vpc::diskSync(dir);  // the new names reach the disk too
+  vpc::diskClose(dir);
+  return result;
+}
+
+bool cardFilesIn(const std::string& folder, std::vector<std::string>& paths) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  std::vector<std::string> names;
+  for (const dirent* entry; (entry = ::readdir(dir)) != nullptr;) {
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name[0] == '.' || !endsWithVcf(name)) continue;
+    struct stat st{};
+    const std::string path = folder + "/" + std::string(name);
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  paths.clear();
+  for (const std::string& name : names) paths.push_back(folder + "/" + name);
+  return true;
+}
+
+}  // namespace corvalin
