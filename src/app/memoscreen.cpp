@@ -88,7 +88,7 @@ int16_t lastNonEmptyLine(const Memo& memo) {
 bool ownFile(const std::string& name) {
   static const char* const kOwn[] = {kDirectoryFile, kConfigFile,    kCallLogFile,
                                      kDeleteScratchFile, "corv.KSL", "configur.KSL",
-                                     "corv.Frm",    "configur.Frm"};
+                                     "corv.Frm",    "configur.Frm", kSyncStateFile};
   for (const char* own : kOwn)
     if (console::sameFile(name, own)) return true;
   return false;

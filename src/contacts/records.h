@@ -12,6 +12,8 @@ namespace corvalin {
 // ---- Files (all in the current directory) -------------------------------------------
 
 inline constexpr const char* kDirectoryFile = "corv.dir";
+// Each contact as of the last --sync with a folder of cards (exchange/syncstate.h).
+inline constexpr const char* kSyncStateFile = "corv.syn";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
