@@ -7,7 +7,8 @@
 set -euo pipefail
 program=(cmake ninja-build g++ pkg-config libncurses-dev libcsv-dev libphonenumber-dev)
 deb=(debhelper dpkg-dev fakeroot lintian)
-tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term baresip-core)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term baresip-core
+       khard abook python3-vobject)
 case ${1:-test} in
   program) packages=("${program[@]}") ;;
   deb) packages=("${program[@]}" "${deb[@]}") ;;

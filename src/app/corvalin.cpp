@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "contacts/directory.h"
 #include "contacts/folderlock.h"
 #include "contacts/settings.h"
 #include "app/screens.h"
@@ -109,6 +110,7 @@ int runCorvalin(int argc, char** argv) {
   FolderLock folder;
   std::string problem;
   if (!claimDataFolder(folder, problem)) vpc::fatalExit(problem);
+  keepIdentitiesInStep();
   startUp(argc, argv);
   for (int16_t choice = chooseMenuItem(false); choice != kMenuItems;
        choice = chooseMenuItem(true)) {

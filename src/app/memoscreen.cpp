@@ -87,8 +87,8 @@ int16_t lastNonEmptyLine(const Memo& memo) {
 // The program's own files: a memo must never replace one of them, whatever the name.
 bool ownFile(const std::string& name) {
   static const char* const kOwn[] = {kDirectoryFile, kConfigFile,    kCallLogFile,
-                                     kDeleteScratchFile, "corv.KSL", "configur.KSL",
-                                     "corv.Frm",    "configur.Frm", kSyncStateFile};
+                                     kDeleteScratchFile, kIdentityFile, kSyncStateFile,
+                                     "corv.KSL", "configur.KSL", "corv.Frm", "configur.Frm"};
   for (const char* own : kOwn)
     if (console::sameFile(name, own)) return true;
   return false;

@@ -1,6 +1,7 @@
 #include "contacts/directory.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -102,13 +103,19 @@ bool Directory::openIfPresent(Directory& directory) {
   return true;
 }
 
-Directory::Directory(Directory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+Directory::Directory(Directory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      identities_(std::move(other.identities_)),
+      identitiesLoaded_(std::exchange(other.identitiesLoaded_, false)),
+      identitiesInStep_(other.identitiesInStep_) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) vpc::diskClose(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
+    identities_ = std::move(other.identities_);
+    identitiesLoaded_ = std::exchange(other.identitiesLoaded_, false);
+    identitiesInStep_ = other.identitiesInStep_;
   }
   return *this;
 }
@@ -154,27 +161,133 @@ std::vector<ContactRecord> Directory::readAll() const {
   return records;
 }
 
-bool Directory::store(int32_t number, const ContactRecord& record, std::string& why) {
-  checkRecordNumber(number);
-  const off_t at = offsetOf(number);
-  if (at >= size()) {
-    // What the screen says was not stored must not be found there later.
-    return appendWhole(fd_, at, &record, sizeof record, why);
+bool Directory::loadIdentities(bool save, std::string& why) {
+  if (!identitiesLoaded_) {
+    identities_ = pairIdentities(readAll(), identitiesInStep_);
+    identitiesLoaded_ = true;
   }
-  if (vpc::diskWrite(fd_, &record, sizeof record, at) >= 0 && vpc::diskDataSync(fd_) == 0)
-    return true;
-  why = console::fileFailureReason(errno);
-  return false;
+  if (!save || identitiesInStep_) return true;
+  if (!saveIdentities(identities_, why)) return false;
+  identitiesInStep_ = true;
+  return true;
 }
 
-bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why) {
+void Directory::restoreIdentities() {
+  std::string ignored;
+  identitiesInStep_ = saveIdentities(identities_, ignored);
+}
+
+std::span<const IdentityLine> Directory::identities() {
+  std::string ignored;
+  loadIdentities(false, ignored);
+  return identities_;
+}
+
+bool Directory::identitiesInStep() {
+  identities();
+  return identitiesInStep_;
+}
+
+bool Directory::keepIdentities(std::string& why) { return loadIdentities(true, why); }
+
+bool Directory::store(int32_t number, const ContactRecord& record, std::string& why) {
+  checkRecordNumber(number);
+  if (!loadIdentities(true, why)) return false;
+  const off_t at = offsetOf(number);
+  const size_t index = size_t(number - 1);
+  const bool isNew = index >= identities_.size();
+  // A new record's line goes first: a crash before the record lands leaves a line that
+  // pairs with nothing, never a record with another's UID. A changed record's line names
+  // both contents while the record changes, so it pairs with either.
+  IdentityLine line = identityOf(record, isNew ? newUid() : identities_[index].uid);
+  bool written = true;
+  if (isNew) {
+    written = appendIdentities({&line, 1}, why);
+  } else if (line.now != identities_[index].now) {
+    std::vector<IdentityLine> lines = identities_;
+    lines[index] = {line.now, identities_[index].now, line.uid};
+    written = saveIdentities(lines, why);
+  }
+  if (!written) return false;
+  if (at >= size()) {
+    // What the screen says was not stored must not be found there later.
+    if (!appendWhole(fd_, at, &record, sizeof record, why)) {
+      restoreIdentities();
+      return false;
+    }
+  } else if (vpc::diskWrite(fd_, &record, sizeof record, at) < 0 || vpc::diskDataSync(fd_) != 0) {
+    why = console::fileFailureReason(errno);
+    if (isNew) restoreIdentities();
+    return false;
+  }
+  if (!isNew) identities_[index] = line;
+  else if (index == identities_.size()) identities_.push_back(line);
+  else identitiesLoaded_ = false;  // past a gap: paired again when next needed
+  return true;
+}
+
+bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why,
+                          std::span<const std::string> uids) {
   if (records.empty()) return true;
   const int64_t stored = storedCount();
   checkRecordNumber(stored + int64_t(records.size()));
-  return appendWhole(fd_, off_t(stored) * kRecord, records.data(), records.size_bytes(), why);
+  if (!loadIdentities(true, why)) return false;
+  std::vector<IdentityLine> lines;
+  lines.reserve(records.size());
+  for (size_t k = 0; k < records.size(); ++k)
+    lines.push_back(identityOf(records[k], k < uids.size() && keepableUid(uids[k]) ? uids[k] : newUid()));
+  if (!appendIdentities(lines, why)) return false;
+  if (!appendWhole(fd_, off_t(stored) * kRecord, records.data(), records.size_bytes(), why)) {
+    restoreIdentities();
+    return false;
+  }
+  identities_.insert(identities_.end(), lines.begin(), lines.end());
+  return true;
+}
+
+bool Directory::storeChanges(std::span<const Change> changes, std::span<const ContactRecord> added,
+                             std::span<const std::string> addedUids, std::string& why) {
+  if (changes.empty()) return appendAll(added, why, addedUids);
+  if (!loadIdentities(true, why)) return false;
+  std::vector<ContactRecord> records = readAll();
+  checkRecordNumber(int64_t(records.size() + added.size()));
+  std::vector<IdentityLine> lines = identities_;
+  for (const Change& change : changes) {
+    const size_t index = size_t(change.number - 1);
+    if (change.number < 1 || index >= records.size()) checkRecordNumber(0);
+    IdentityLine& line = lines[index];
+    line = {recordFingerprint(change.record), line.now, line.uid};
+    records[index] = change.record;
+  }
+  for (size_t k = 0; k < added.size(); ++k) {
+    records.push_back(added[k]);
+    lines.push_back(identityOf(added[k], k < addedUids.size() && keepableUid(addedUids[k]) ? addedUids[k] : newUid()));
+  }
+  if (!saveIdentities(lines, why)) return false;
+  const auto write = [&](int fd) {
+    return vpc::diskWrite(fd, records.data(), records.size() * sizeof(ContactRecord), 0) >= 0;
+  };
+  if (!console::replaceFile(kDirectoryFile, write, why)) {
+    restoreIdentities();
+    return false;
+  }
+  // The old corv.dir is gone; this one reads the new file, kept as the lines say.
+  const int fd = vpc::diskOpen(kDirectoryFile, O_RDWR | O_CLOEXEC);
+  if (fd < 0) fileFailure("open");
+  vpc::diskClose(fd_);
+  fd_ = fd;
+  for (IdentityLine& line : lines) line.before = line.now;
+  identities_ = std::move(lines);
+  return true;
 }
 
 bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why) {
+  // The lines follow their records; those past `listed` keep theirs in order.
+  identities();
+  std::vector<IdentityLine> lines;
+  for (const int16_t number : kept)
+    if (size_t(number) <= identities_.size()) lines.push_back(identities_[size_t(number) - 1]);
+  for (size_t k = size_t(std::max(listed, 0)); k < identities_.size(); ++k) lines.push_back(identities_[k]);
   const auto write = [&](int fd) {
     int64_t written = 0;
     if (!writeKept(fd_, kept, fd, written)) return false;
@@ -185,7 +298,16 @@ bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, st
   };
   const bool done = console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile);
   close();
+  // corv.dir first: a crash before corv.uid follows leaves lines that pair by content.
+  std::string ignored;
+  if (done) saveIdentities(lines, ignored);
   return done;
+}
+
+void keepIdentitiesInStep() {
+  Directory directory;
+  std::string ignored;
+  if (Directory::openIfPresent(directory)) directory.keepIdentities(ignored);
 }
 
 }  // namespace corvalin

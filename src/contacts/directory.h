@@ -1,8 +1,9 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
-// that opens, reads or writes it. Every change is one of three steps (store, appendAll,
-// rewriteKeeping), each on the disk before it reports success, and a failed append or
-// rewrite leaves nothing of itself; a file kept in step with the directory (identities,
-// a backup generation) belongs inside those three, in the same step.
+// that opens, reads or writes it. Every change is one of four steps (store, appendAll,
+// storeChanges, rewriteKeeping), each on the disk before it reports success, and a failed
+// append or rewrite leaves nothing of itself; a file kept in step with the directory
+// (the identities of corv.uid, a backup generation) belongs inside those steps, in the
+// same step.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/identities.h"
 #include "contacts/records.h"
 
 namespace corvalin {
@@ -50,15 +52,35 @@ class Directory {
   // Records 1..count in one read.
   std::vector<ContactRecord> readAll() const;
 
+  // The identity of every record 1..count (corv.uid paired with the records), read once.
+  std::span<const IdentityLine> identities();
+  // Whether corv.uid says what identities() gives (false: a writer should keep them).
+  bool identitiesInStep();
+  // The same, and corv.uid written again when it was not in step: for a caller that
+  // holds the data folder but changes no record (an export). False with `why`.
+  bool keepIdentities(std::string& why);
+
   // Writes record `number` in place, or appends it (at or past the end), and flushes it
   // to the disk, so a record the user is told is stored survives a crash. False, with
   // `why` in plain words, when that fails; an append that fails leaves nothing of the
-  // record. A number outside 1..kMaxRecords is a fault of the caller and ends the program.
+  // record. A record keeps its UID; a new one gets a new UID. A number outside
+  // 1..kMaxRecords is a fault of the caller and ends the program.
   bool store(int32_t number, const ContactRecord& record, std::string& why);
   // Appends the records after the last whole one in one write, flushed: all of them land,
-  // or none (the file is cut back to its whole records). The caller keeps the total within
-  // kMaxRecords; past it is a fault that ends the program.
-  bool appendAll(std::span<const ContactRecord> records, std::string& why);
+  // or none (the file is cut back to its whole records). Each gets its UID from `uids`
+  // where that gives a keepable one, else a new one. The caller keeps the total within
+  // kMaxRecords and the UIDs apart from those stored; past the limit is a fault that
+  // ends the program.
+  bool appendAll(std::span<const ContactRecord> records, std::string& why,
+                 std::span<const std::string> uids = {});
+  // Records changed in place and others appended, in one step: corv.dir is replaced by
+  // a complete new file (written beside it, flushed, renamed), so all of it lands or none.
+  struct Change {
+    int32_t number;  // 1..count
+    ContactRecord record;
+  };
+  bool storeChanges(std::span<const Change> changes, std::span<const ContactRecord> added,
+                    std::span<const std::string> addedUids, std::string& why);
   // Replaces corv.dir in one step (written as delete.tmp, flushed, renamed) by a file of
   // the records `kept`, in that order, followed by every record after the first `listed`
   // as it is: those were never offered, so they are neither dropped nor moved out of
@@ -69,7 +91,21 @@ class Directory {
  private:
   explicit Directory(int fd) : fd_(fd) {}
   off_t size() const;
+  // Pairs corv.uid with the records once; with `save`, writes it again when it was not
+  // in step, so every later step changes lines that match their records.
+  bool loadIdentities(bool save, std::string& why);
+  // After a step that failed: corv.uid as the records still are (best effort; the next
+  // pairing would mend it all the same).
+  void restoreIdentities();
   int fd_ = -1;
+  std::vector<IdentityLine> identities_;
+  bool identitiesLoaded_ = false;
+  bool identitiesInStep_ = false;
 };
+
+// For the holder of the data folder, at start: corv.uid written again when a crash left
+// it out of step with corv.dir, so that every reader after finds the UIDs that stay.
+// Quiet when it cannot be (a read-only folder): the next store says why.
+void keepIdentitiesInStep();
 
 }  // namespace corvalin

@@ -17,6 +17,8 @@ inline constexpr const char* kSyncStateFile = "corv.syn";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
+// The contacts' UIDs, kept in step with corv.dir (contacts/identities.h).
+inline constexpr const char* kIdentityFile = "corv.uid";
 
 // ---- Records ------------------------------------------------------------------------
 

@@ -57,7 +57,8 @@ bool readDirectory(std::vector<ContactRecord>& records) {
 
 // Every new record is stored whole, or none, holding the data folder as the full-screen
 // program does.
-std::string appendContacts(const std::vector<ContactRecord>& records) {
+std::string appendContacts(const std::vector<ContactRecord>& records,
+                           const std::vector<std::string>& uids) {
   FolderLock folder;
   std::string problem;
   if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
@@ -68,16 +69,31 @@ std::string appendContacts(const std::vector<ContactRecord>& records) {
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
   std::string why;
-  if (directory.appendAll(records, why)) return {};
+  if (directory.appendAll(records, why, uids)) return {};
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
+}
+
+// The UIDs the cards carry. Where corv.uid is not in step (an older folder, a crash),
+// the new UIDs are kept when the folder is free, so the next export gives the same.
+std::span<const IdentityLine> exportedIdentities(Directory& directory) {
+  if (!directory.identitiesInStep()) {
+    FolderLock folder;
+    std::string problem;
+    if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
+  }
+  return directory.identities();
 }
 
 }  // namespace
 
-std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format) {
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
+                       std::span<const IdentityLine> identities) {
   std::string out = format == ExchangeFormat::Csv ? csvHeader() : std::string();
-  out.reserve(records.size() * 320);
-  for (const ContactRecord& r : records) out += format == ExchangeFormat::Csv ? csvRowOf(r) : vcardOf(r);
+  out.reserve(records.size() * 360);
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (format == ExchangeFormat::Csv) out += csvRowOf(records[k]);
+    else out += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
+  }
   return out;
 }
 
@@ -85,8 +101,12 @@ ImportPlan planImport(std::string_view text) {
   ImportPlan plan;
   const DraftSink sink = [&](const ContactDraft& draft) {
     const ContactRecord record = recordFromDraft(draft, plan.counts);
-    if (isBlankContact(record)) ++plan.blank;
-    else plan.records.push_back(record);
+    if (isBlankContact(record)) {
+      ++plan.blank;
+    } else {
+      plan.records.push_back(record);
+      plan.uids.push_back(draft.uid);
+    }
   };
   if (looksLikeVCard(text)) {
     plan.unended = readVCards(text, sink).unended;
@@ -133,12 +153,13 @@ std::string findLine(const ContactRecord& r) {
 }
 
 int exportContacts(ExchangeFormat format, std::FILE* out) {
-  std::vector<ContactRecord> records;
-  if (!readDirectory(records)) {
+  Directory directory;
+  if (!Directory::openIfPresent(directory)) {
     std::fprintf(stderr, "corvalin: cannot read %s: %s\n", kDirectoryFile, std::strerror(errno));
     return 1;
   }
-  const std::string text = exportText(records, format);
+  const std::vector<ContactRecord> records = directory.readAll();
+  const std::string text = exportText(records, format, exportedIdentities(directory));
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));
     return 1;
@@ -159,7 +180,7 @@ int importContacts(const std::string& path, std::FILE* out) {
                  plan.problem.c_str());
     return 1;
   }
-  if (const std::string problem = appendContacts(plan.records); !problem.empty()) {
+  if (const std::string problem = appendContacts(plan.records, plan.uids); !problem.empty()) {
     std::fprintf(stderr, "corvalin: %s\n", problem.c_str());
     return 1;
   }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "exchange/contact.h"
+#include "contacts/identities.h"
 #include "contacts/records.h"
+#include "exchange/contact.h"
 
 namespace corvalin {
 
@@ -25,11 +27,14 @@ int findContacts(std::string_view text, std::FILE* out);
 
 // ---- The pure parts, for the tests and benchmarks --------------------------------------
 
-std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format);
+// The records' cards (each with the UID of its identity) or CSV rows.
+std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
+                       std::span<const IdentityLine> identities = {});
 
 // What an import would add, read from a vCard or CSV text (told apart by content).
 struct ImportPlan {
   std::vector<ContactRecord> records;
+  std::vector<std::string> uids;  // by record: the card's UID, or empty
   ImportCounts counts;
   int32_t blank = 0;     // entries with no field filled in
   int32_t unended = 0;   // cards or quoted fields the text ends inside

@@ -26,6 +26,7 @@ struct ContactDraft {
   std::array<std::string, kContactFieldCount> fields;
   std::vector<DraftPhone> phones;   // the first is the contact's; the others are remarks
   std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place)
+  std::string uid;                   // the card's own identity; empty when it has none
 
   std::string& operator[](FieldId id) { return fields[size_t(id)]; }
   const std::string& operator[](FieldId id) const { return fields[size_t(id)]; }

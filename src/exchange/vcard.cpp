@@ -203,6 +203,10 @@ struct Card {
       fullName = unescape(*value);
       return;
     }
+    if (p.name == "UID") {
+      draft.uid = std::string(trimBlanks(unescape(*value)));
+      return;
+    }
     const ContactField* field = fieldOf(p.name);
     if (field == nullptr) return;
     switch (field->role) {
@@ -381,8 +385,11 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
       return;
     case ExchangeRole::Component: appendComponents(out, r, property); return;
     case ExchangeRole::Phone:
+      // A label every address book files: a contact with a company is called at work.
       if (const std::string text = exchangeText(r, field); !text.empty())
-        appendFolded(out, property + ";TYPE=VOICE:" + escape(text));
+        appendFolded(out, property + (trimPadding(fieldText(r.company)).empty() ? ";TYPE=HOME,VOICE:"
+                                                                                : ";TYPE=WORK,VOICE:") +
+                              escape(text));
       return;
     case ExchangeRole::Line: {
       const std::string note = noteText(r, property);
@@ -429,7 +436,7 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
   return reading;
 }
 
-std::string vcardOf(const ContactRecord& r) {
+std::string vcardOf(const ContactRecord& r, std::string_view uid) {
   // The first field of each property, the standard properties first, then this
   // program's own X- ones.
   static const std::vector<const ContactField*> kWritten = [] {
@@ -441,6 +448,7 @@ std::string vcardOf(const ContactRecord& r) {
     return order;
   }();
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
   for (const ContactField* field : kWritten) appendProperty(out, r, *field);
   out += "END:VCARD\r\n";
   return out;

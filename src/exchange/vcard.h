@@ -22,9 +22,10 @@ struct VCardReading {
 bool looksLikeVCard(std::string_view text);
 VCardReading readVCards(std::string_view text, const DraftSink& sink);
 
-// One card, CR LF lines folded at 75 octets: FN and N from Name ("Last, First" split at
-// the first comma), ORG, ADR, TEL in its shown form, NOTE from the remark lines, and
-// the LD flag and dial string as X-CORVALIN-LD and X-CORVALIN-DIAL.
-std::string vcardOf(const ContactRecord& record);
+// One card, CR LF lines folded at 75 octets: the UID (none when empty), FN and N from
+// Name ("Last, First" split at the first comma), ORG, ADR, TEL in its shown form
+// labelled as a work number when there is a company and a home one otherwise, NOTE from
+// the remark lines, and the LD flag and dial string as X-CORVALIN-LD and X-CORVALIN-DIAL.
+std::string vcardOf(const ContactRecord& record, std::string_view uid = {});
 
 }  // namespace corvalin

@@ -103,14 +103,16 @@ corvalin::ContactRecord sampleRecord() {
 }
 
 TEST(VCardWrite, PropertiesEscapedInVersion30) {
-  EXPECT_EQ(corvalin::vcardOf(sampleRecord()),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
+  EXPECT_EQ(corvalin::vcardOf(sampleRecord(), "a;b"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\\;b\r\nN:Smith;John;;;\r\nFN:John Smith\r\n"
             "ORG:Acme\\, Inc.\r\nADR:;;12 Main St;Springfield;IL;62701-1234;\r\n"
-            "TEL;TYPE=VOICE:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
+            "TEL;TYPE=WORK,VOICE:(212) 555-0199\r\nNOTE:a\\\\b\\n  second\r\nX-CORVALIN-LD:N\r\n"
             "X-CORVALIN-DIAL:9\\;5551234\r\nEND:VCARD\r\n");
   corvalin::ContactRecord r = corvalin::blankContact();
   corvalin::setField(r.name, "Smith,");  // no first name: all of it in FN
   EXPECT_EQ(corvalin::vcardOf(r), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Smith\\,\r\nEND:VCARD\r\n");
+  corvalin::setField(r.phone, "2125550199");  // no company: a home number
+  EXPECT_NE(corvalin::vcardOf(r).find("\r\nTEL;TYPE=HOME,VOICE:(212) 555-0199\r\n"), std::string::npos);
 }
 
 TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {

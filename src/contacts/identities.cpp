@@ -1,0 +1,195 @@
+#include "contacts/identities.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "console/replacefile.h"
+#include "contacts/appendfile.h"
+#include "contacts/datafile.h"
+#include "platform/vpc_disk.h"
+
+namespace corvalin {
+namespace {
+
+constexpr size_t kMaxUid = 255;
+// A line: two fingerprints of 16 hex digits, blanks, the UID, a line end.
+constexpr size_t kMaxLine = 16 + 1 + 16 + 1 + kMaxUid + 1;
+
+std::string hex16(uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int k = 15; k >= 0; --k, v >>= 4) out[size_t(k)] = kDigits[v & 15];
+  return out;
+}
+
+bool parseHex16(std::string_view text, uint64_t& v) {
+  if (text.size() != 16) return false;
+  v = 0;
+  for (char c : text) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    v = v << 4 | uint64_t(d);
+  }
+  return true;
+}
+
+std::string lineText(const IdentityLine& line) {
+  return hex16(line.now) + " " + hex16(line.before) + " " + line.uid + "\n";
+}
+
+std::string linesText(std::span<const IdentityLine> lines) {
+  std::string text;
+  text.reserve(lines.size() * 72);
+  for (const IdentityLine& line : lines) text += lineText(line);
+  return text;
+}
+
+// The lines of corv.uid that have the shape of one; a torn or foreign line is no line.
+// A missing or unreadable file has none: every record then gets a new UID.
+std::vector<IdentityLine> readLines() {
+  std::vector<IdentityLine> lines;
+  std::string problem;
+  const int fd = openDataFile(kIdentityFile, O_RDONLY, problem);
+  if (fd < 0) return lines;
+  std::string text, block(1 << 16, '\0');
+  // A file far longer than any directory's lines is cut where the lines could end.
+  const size_t limit = size_t(kMaxRecords + 1) * kMaxLine;
+  for (ssize_t got; text.size() < limit && (got = vpc::diskRead(fd, block.data(), block.size())) > 0;)
+    text.append(block, 0, size_t(got));
+  vpc::diskClose(fd);
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    IdentityLine parsed;
+    if (line.size() < 35 || line[16] != ' ' || line[33] != ' ' ||
+        !parseHex16(line.substr(0, 16), parsed.now) || !parseHex16(line.substr(17, 16), parsed.before))
+      continue;
+    parsed.uid = std::string(line.substr(34));
+    if (keepableUid(parsed.uid)) lines.push_back(std::move(parsed));
+  }
+  // A UID on two lines cannot tell which contact is its own: it is given to neither.
+  std::unordered_map<std::string_view, int> times;
+  for (const IdentityLine& line : lines) ++times[line.uid];
+  std::vector<IdentityLine> once;
+  for (IdentityLine& line : lines)
+    if (times[line.uid] == 1) once.push_back(std::move(line));
+  return once;
+}
+
+bool holds(const IdentityLine& line, uint64_t fingerprint) {
+  return line.now == fingerprint || line.before == fingerprint;
+}
+
+}  // namespace
+
+uint64_t recordFingerprint(const ContactRecord& record) {
+  // FNV-1a over 64-bit words: fast enough to pair a full directory at every start.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+  uint64_t h = 0xcbf29ce484222325ull;
+  size_t k = 0;
+  for (; k + 8 <= sizeof record; k += 8) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < 8; ++b) word |= uint64_t(bytes[k + b]) << (8 * b);
+    h = (h ^ word) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; k < sizeof record; ++k) h = (h ^ bytes[k]) * 0x100000001b3ull;
+  return h;
+}
+
+std::string newUid() {
+  unsigned char b[16];
+  if (::getrandom(b, sizeof b, 0) != ssize_t(sizeof b)) {
+    // No kernel randomness: a generator seeded from the clock and the process still
+    // gives a different UID every time.
+    static std::mt19937_64 gen(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                               (uint64_t(::getpid()) << 32));
+    for (auto& byte : b) byte = static_cast<unsigned char>(gen());
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t k = 0; k < sizeof b; ++k) {
+    if (k == 4 || k == 6 || k == 8 || k == 10) out += '-';
+    out += kDigits[b[k] >> 4];
+    out += kDigits[b[k] & 15];
+  }
+  return out;
+}
+
+bool keepableUid(std::string_view uid) {
+  if (uid.empty() || uid.size() > kMaxUid) return false;
+  for (char c : uid)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+IdentityLine identityOf(const ContactRecord& record, std::string uid) {
+  const uint64_t h = recordFingerprint(record);
+  return {h, h, std::move(uid)};
+}
+
+std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep) {
+  const std::vector<IdentityLine> lines = readLines();
+  std::vector<IdentityLine> paired(records.size());
+  std::vector<bool> lineUsed(lines.size()), recordPaired(records.size());
+  std::unordered_set<std::string_view> given;
+  inStep = lines.size() == records.size();
+  const auto take = [&](size_t record, size_t line, uint64_t fingerprint) {
+    if (lineUsed[line] || given.count(lines[line].uid) != 0) return false;
+    lineUsed[line] = recordPaired[record] = true;
+    given.insert(lines[line].uid);
+    paired[record] = {fingerprint, fingerprint, lines[line].uid};
+    return true;
+  };
+  std::vector<uint64_t> fingerprints(records.size());
+  for (size_t k = 0; k < records.size(); ++k) {
+    fingerprints[k] = recordFingerprint(records[k]);
+    const bool atPlace = k < lines.size() && holds(lines[k], fingerprints[k]) && take(k, k, fingerprints[k]);
+    inStep = inStep && atPlace;
+  }
+  if (inStep) return paired;
+  // Moved records (a delete rebuild that the crash cut off) are found by their content.
+  std::unordered_map<uint64_t, std::vector<size_t>> byContent;
+  for (size_t l = lines.size(); l-- > 0;) {
+    if (lineUsed[l]) continue;
+    byContent[lines[l].now].push_back(l);
+    if (lines[l].before != lines[l].now) byContent[lines[l].before].push_back(l);
+  }
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (recordPaired[k]) continue;
+    auto found = byContent.find(fingerprints[k]);
+    // The earliest line first: each list was filled from the last line back.
+    while (found != byContent.end() && !found->second.empty() && !recordPaired[k]) {
+      const size_t l = found->second.back();
+      found->second.pop_back();
+      take(k, l, fingerprints[k]);
+    }
+    if (!recordPaired[k]) {
+      std::string uid;
+      do uid = newUid();
+      while (given.count(uid) != 0);
+      paired[k] = {fingerprints[k], fingerprints[k], std::move(uid)};
+      given.insert(paired[k].uid);
+    }
+  }
+  return paired;
+}
+
+bool saveIdentities(std::span<const IdentityLine> lines, std::string& why) {
+  return console::replaceFile(kIdentityFile, linesText(lines), why);
+}
+
+bool appendIdentities(std::span<const IdentityLine> lines, std::string& why) {
+  return lines.empty() || appendWholeToFile(kIdentityFile, linesText(lines), why);
+}
+
+}  // namespace corvalin

@@ -1,0 +1,49 @@
+// corv.uid: a stable identity (a UID) for every contact of corv.dir, which corv.dir's
+// fixed records have no room for. One line a record, in the directory's order: the
+// record's fingerprint, the fingerprint it had before a change in progress, and the UID.
+// Only the directory module writes it, in the same step as corv.dir. After a crash
+// between the two files the lines are paired with the records again by content, so a
+// contact keeps its UID and no contact is ever given another's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contacts/records.h"
+
+namespace corvalin {
+
+struct IdentityLine {
+  uint64_t now = 0;     // the fingerprint of the record as it is
+  uint64_t before = 0;  // as it was before the change being stored; `now` otherwise
+  std::string uid;
+};
+
+// The same for the same 551 bytes, on every machine and in every version.
+uint64_t recordFingerprint(const ContactRecord& record);
+
+// A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
+std::string newUid();
+
+// A UID this file can keep as it is: 1 to 255 bytes, none of them a control character
+// (a line end would split its line).
+bool keepableUid(std::string_view uid);
+
+// The line of a record that now holds `record`, with its UID.
+IdentityLine identityOf(const ContactRecord& record, std::string uid);
+
+// The UIDs of `records` from corv.uid: a line pairs with its record where the record
+// holds what the line says (now, or before a change that did not land), at its place or,
+// failing that, anywhere; a record no line pairs with gets a new UID. `inStep` tells
+// whether the file said exactly that already (false: it should be written again).
+std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep);
+
+// corv.uid replaced in one step by `lines`; false with `why` in plain words.
+bool saveIdentities(std::span<const IdentityLine> lines, std::string& why);
+// `lines` appended to corv.uid whole, flushed; false with `why` in plain words.
+bool appendIdentities(std::span<const IdentityLine> lines, std::string& why);
+
+}  // namespace corvalin
