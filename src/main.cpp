@@ -5,6 +5,7 @@
 
 #include "app/commandline.h"
 #include "exchange/commands.h"
+#include "exchange/sync.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
 
@@ -19,6 +20,8 @@ int exchange(const corvalin::CommandLine& line) {
                                       stdout);
     case corvalin::CommandAction::Import:
       return corvalin::importContacts(line.value, stdout);
+    case corvalin::CommandAction::Sync:
+      return corvalin::syncWithFolder({line.value, line.force}, stdout);
     default:
       return corvalin::findContacts(line.value, stdout);
   }
@@ -41,15 +44,19 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  // The file to import is named from where the command was given, not from --dir.
-  if (line.action == corvalin::CommandAction::Import && line.value != "-") {
+  // The file to import or folder to sync is named from where the command was given, not
+  // from --dir.
+  if ((line.action == corvalin::CommandAction::Import && line.value != "-") ||
+      line.action == corvalin::CommandAction::Sync) {
     std::error_code ignored;
     line.value = std::filesystem::absolute(line.value, ignored).string();
   }
   if (line.folder) {
     if (const auto problem = corvalin::enterFolder(*line.folder)) {
       std::fprintf(stderr, "corvalin: %s\n", problem->c_str());
-      return line.action == corvalin::CommandAction::Find ? 2 : 1;
+      const bool twoForFailure =
+          line.action == corvalin::CommandAction::Find || line.action == corvalin::CommandAction::Sync;
+      return twoForFailure ? 2 : 1;
     }
   }
   if (line.action != corvalin::CommandAction::Run) return exchange(line);

@@ -19,13 +19,15 @@ constexpr std::string_view kDirOption = "--dir";
 // The first lines of both the short usage and the help text.
 constexpr const char* kUsageLines =
     "Usage: corvalin [--dir DIR] [/B]\n"
-    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n";
+    "       corvalin [--dir DIR] --export vcard|csv | --import FILE | --find TEXT\n"
+    "       corvalin [--dir DIR] --sync FOLDER [--force]\n";
 
 // The options that run one piece of work instead of the full screen, each with a value.
 constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
     {"--export", CommandAction::Export},
     {"--import", CommandAction::Import},
     {"--find", CommandAction::Find},
+    {"--sync", CommandAction::Sync},
 };
 
 CommandLine badUsage(std::string problem) {
@@ -57,7 +59,7 @@ bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, c
     if (!optionValue(arg, option, i, argc, argv, value)) continue;
     if (!value) problem = "option '" + std::string(option) + "' needs a value";
     else if (line.action != CommandAction::Run)
-      problem = "only one of --export, --import and --find can be given";
+      problem = "only one of --export, --import, --find and --sync can be given";
     else if (action == CommandAction::Export && *value != "vcard" && *value != "csv")
       problem = "option '--export' takes vcard or csv, not '" + console::printableText(*value) + "'";
     line.action = action;
@@ -87,6 +89,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else if (arg == "-V" || arg == "--version") {
       line.action = CommandAction::Version;
       return line;
+    } else if (arg == "--force") {
+      line.force = true;
     } else if (std::optional<std::string> folder;
                optionValue(arg, kDirOption, i, argc, argv, folder)) {
       if (!folder) return badUsage("option '--dir' needs a folder");
@@ -98,6 +102,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
       if (!problem.empty()) return badUsage(problem);
     }
   }
+  if (line.force && line.action != CommandAction::Sync) return badUsage("option '--force' goes with --sync");
   line.programArgs.push_back(nullptr);
   return line;
 }
@@ -128,6 +133,12 @@ std::string helpText() {
              "  --find TEXT    print the contacts whose name or company holds TEXT (any\n"
              "                 letter case) or whose phone holds its digits; exit status 0\n"
              "                 when one is found, 1 when none, 2 when corv.dir cannot be read\n"
+             "  --sync FOLDER  one two-way pass between corv.dir and a folder of vCards (one\n"
+             "                 .vcf a contact, as vdirsyncer keeps with a CardDAV server);\n"
+             "                 exit status 0 when all went through, 1 when something needs\n"
+             "                 a look (a conflict, cards left alone), 2 when it was refused\n"
+             "  --force        with --sync: go on although a side that held contacts at\n"
+             "                 the last sync holds none now\n"
              "\n"
              "In the selection and deletion windows, typing the start of a name jumps to\n"
              "it; Home, End, PgUp and PgDn go to the ends and by a page.\n"
@@ -161,7 +172,7 @@ std::string helpText() {
          "\n"
          "Exit status: 0 when left through the menu, 1 when a folder or data file cannot\n"
          "be used, 2 for a bad command line or a terminal that cannot show the screen\n"
-         "(for --find as above).\n"
+         "(for --find and --sync as above).\n"
          "See corvalin(1) for the keys of each screen and the file formats.\n";
 }
 

@@ -79,6 +79,7 @@ std::string syncStateBytes(const SyncState& state) {
     putText(out, e.card);
     putNumber(out, uint64_t(e.stamp.mtimeNs), 8);
     putNumber(out, uint64_t(e.stamp.size), 8);
+    putNumber(out, e.stamp.inode, 8);
     putNumber(out, e.stamp.hash, 8);
     out.append(recordBytes(e.base));
   }
@@ -102,6 +103,7 @@ bool syncStateFromBytes(std::string_view bytes, SyncState& state) {
     e.card = in.text();
     e.stamp.mtimeNs = int64_t(in.number(8));
     e.stamp.size = int64_t(in.number(8));
+    e.stamp.inode = in.number(8);
     e.stamp.hash = in.number(8);
     in.raw(&e.base, sizeof e.base);
     if (!in.ok() || e.uid.empty() || e.card.empty()) return false;

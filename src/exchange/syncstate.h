@@ -14,10 +14,12 @@
 
 namespace corvalin {
 
-// A card file as it was seen: a change of time or size means it must be read again.
+// A card file as it was seen: a change of time, size or file (a rename over it) means it
+// must be read again.
 struct CardStamp {
   int64_t mtimeNs = 0;
   int64_t size = -1;
+  uint64_t inode = 0;
   uint64_t hash = 0;  // of the bytes, to tell a rewrite with the same contents
   bool operator==(const CardStamp&) const = default;
 };

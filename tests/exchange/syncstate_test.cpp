@@ -18,7 +18,7 @@ corvalin::SyncState twoContacts() {
     corvalin::SyncEntry e;
     e.uid = "uid-" + std::to_string(k);
     e.card = e.uid + ".vcf";
-    e.stamp = {1700000000123456789 + k, 310 + k, corvalin::cardHash(e.uid)};
+    e.stamp = {1700000000123456789 + k, 310 + k, 4711u + unsigned(k), corvalin::cardHash(e.uid)};
     e.base = corvalin::blankContact();
     corvalin::setField(e.base.name, "Lee, Ann " + std::to_string(k));
     state.entries.push_back(e);
