@@ -86,6 +86,7 @@ struct Step {
   bool writeCard = false, deleteCard = false, keepBeside = false;
   bool writeRecord = false, deleteRecord = false;
   bool conflict = false;
+  bool uidOnly = false;  // the card's one change is the UID it was given
 };
 
 std::string shown(const std::string& text) { return console::printableText(text); }
@@ -219,6 +220,7 @@ class Sync {
   bool readCard(Card& card, const SyncEntry* known) {
     if (!readWhole(pathOf(card.file), card.bytes)) {
       leftAlone(shown(card.file) + " cannot be read: " + std::strerror(errno));
+      unreadCards_ = true;
       return false;
     }
     card.read = true;
@@ -233,6 +235,7 @@ class Sync {
       leftAlone(shown(card.file) + (outline.cards == 0 ? " holds no vCard" : " holds " +
                                     std::to_string(outline.cards) + " vCards, not one"));
       if (known != nullptr) heldUids_.insert(known->uid);
+      unreadCards_ = true;
       return false;
     }
     card.uid = outline.uid;
@@ -241,8 +244,8 @@ class Sync {
     return true;
   }
 
-  void leftAlone(const std::string& why) {
-    ++counts_.leftAlone;
+  void leftAlone(const std::string& why, int32_t cards = 1) {
+    counts_.leftAlone += cards;
     std::fprintf(stderr, "corvalin: left alone: %s\n", why.c_str());
   }
 
@@ -278,7 +281,8 @@ class Sync {
         if (cardsOfUid[card.uid] > 1) {
           card.usable = false;
           if (heldUids_.insert(card.uid).second)
-            leftAlone(amount(cardsOfUid[card.uid], "card has", "cards have") + " the UID " + shown(card.uid));
+            leftAlone(amount(cardsOfUid[card.uid], "card has", "cards have") + " the UID " + shown(card.uid),
+                      cardsOfUid[card.uid]);
         }
         continue;
       }
@@ -322,7 +326,13 @@ class Sync {
       const auto b = baseOf.find(step.uid);
       step.card = c == cardOf.end() ? -1 : c->second;
       step.record = r == recordOf.end() ? -1 : r->second;
-      decide(step, b == baseOf.end() ? nullptr : b->second);
+      const SyncEntry* entry = b == baseOf.end() ? nullptr : b->second;
+      decide(step, entry);
+      // A card that could not be read may be this contact's: no deletion until it can.
+      if (step.deleteRecord && unreadCards_) {
+        if (entry != nullptr) kept_.push_back(*entry);
+        continue;
+      }
       steps_.push_back(std::move(step));
     }
   }
@@ -363,6 +373,7 @@ class Sync {
       step.cardFile = cards_[size_t(step.card)].file;
       step.writeCard = step.cardBytes != cardBytes(step.card);
       step.keepBeside = m.conflictKeptBeside;
+      step.uidOnly = uidToWrite && m.toCard.none();
     } else {
       step.cardBytes = vcardOf(*m.merged, step.uid);
       step.cardFile = freeCardFile(step.uid);
@@ -502,7 +513,7 @@ class Sync {
 
   void tally(const Step& step) {
     if (step.writeCard && step.card >= 0 && cards_[size_t(step.card)].newUid) ++counts_.uidsWritten;
-    const bool toFolder = step.writeCard || step.deleteCard;
+    const bool toFolder = (step.writeCard && !step.uidOnly) || step.deleteCard;
     const bool toUs = step.writeRecord || step.deleteRecord;
     if (step.conflict) return;  // counted as one
     if (toFolder && toUs && step.card >= 0 && step.record >= 0) {
@@ -510,7 +521,7 @@ class Sync {
       return;
     }
     if (step.deleteCard) ++counts_.cardsDeleted;
-    else if (step.writeCard) ++(step.card < 0 ? counts_.cardsAdded : counts_.cardsChanged);
+    else if (toFolder) ++(step.card < 0 ? counts_.cardsAdded : counts_.cardsChanged);
     if (step.deleteRecord) ++counts_.recordsDeleted;
     else if (step.writeRecord) ++(step.record < 0 ? counts_.recordsAdded : counts_.recordsChanged);
   }
@@ -543,6 +554,7 @@ class Sync {
   std::vector<std::string> recordUids_;
   std::vector<Card> cards_;
   std::unordered_set<std::string> heldUids_;
+  bool unreadCards_ = false;  // a card file that is no one card, or cannot be read
   std::vector<SyncEntry> kept_;  // of held contacts, as they were
   std::vector<Step> steps_;
   std::unordered_set<std::string> takenFiles_;
