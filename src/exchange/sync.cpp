@@ -83,6 +83,7 @@ struct Step {
   int record = -1;                     // index in corv.dir, or none
   std::string cardBytes;               // the card to write, when writeCard
   std::string cardFile;
+  CardStamp written;  // of the card file written
   bool writeCard = false, deleteCard = false, keepBeside = false;
   bool writeRecord = false, deleteRecord = false;
   bool conflict = false;
@@ -116,6 +117,58 @@ bool readWhole(const std::string& path, std::string& bytes) {
 CardStamp stampOf(const struct stat& st) {
   return {int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, int64_t(st.st_size),
           uint64_t(st.st_ino), 0};
+}
+
+// A card written whole under its name: a scratch file (hidden, so no program reading
+// the folder takes it for a card) renamed over it, keeping the old card's mode; `stamp`
+// is the new card's. Not flushed one by one: the folder is flushed once, after all the
+// cards (flushCards).
+bool writeCardFile(const std::string& folder, const std::string& path, bool isNew,
+                   const std::string& bytes, CardStamp& stamp, std::string& why) {
+  struct stat st{};
+  const bool exists = !isNew && ::lstat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {  // a link: written through, as it stays one
+    if (!console::replaceFile(path, bytes, why)) return false;
+    if (::stat(path.c_str(), &st) == 0) stamp = stampOf(st);
+    stamp.hash = cardHash(bytes);
+    return true;
+  }
+  std::string scratch = folder + "/.corvalin-XXXXXX";
+  const int fd = ::mkstemp(scratch.data());  // made 0600
+  if (fd < 0) {
+    why = console::fileFailureReason(errno);
+    return false;
+  }
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0600;
+  bool ok = (mode == 0600 || ::fchmod(fd, mode) == 0) && vpc::diskWrite(fd, bytes.data(), bytes.size()) >= 0 &&
+            ::fstat(fd, &st) == 0;
+  int err = errno;
+  if (vpc::diskClose(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) {
+    stamp = stampOf(st);  // a rename keeps the file, its size and its time
+    stamp.hash = cardHash(bytes);
+    return true;
+  }
+  ::unlink(scratch.c_str());
+  why = console::fileFailureReason(err);
+  return false;
+}
+
+// The cards on the disk before corv.dir and corv.syn say they are: one flush of the
+// file system the folder is on, instead of one for each card.
+bool flushCards(const std::string& folder, std::string& why) {
+  const int fd = vpc::diskOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+  why = ok ? "" : console::fileFailureReason(errno);
+  if (fd >= 0) vpc::diskClose(fd);
+  return ok;
 }
 
 class Sync {
@@ -190,6 +243,7 @@ class Sync {
       const std::string name = e->d_name;
       if (name.empty() || name[0] == '.' || !name.ends_with(".vcf")) continue;
       names.push_back(name);
+      takenFiles_.insert(name);  // never written over by a new card, even if not read
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -298,7 +352,6 @@ class Sync {
 
   void plan() {
     settleUids();
-    for (const Card& card : cards_) takenFiles_.insert(card.file);
     std::unordered_map<std::string, int> cardOf, recordOf;
     for (size_t k = 0; k < cards_.size(); ++k)
       if (cards_[k].usable) cardOf.emplace(cards_[k].uid, int(k));
@@ -420,6 +473,7 @@ class Sync {
   // The cards first: a sync killed after them finds them as its own changes next time.
   bool writeCards(std::string& problem) {
     size_t done = 0;
+    bool wrote = false;
     for (Step& step : steps_) {
       progress_.step("cards written:", ++done, steps_.size());
       if (step.deleteCard) {
@@ -427,19 +481,27 @@ class Sync {
           problem = "cannot delete " + shown(cards_[size_t(step.card)].file) + ": " + std::strerror(errno);
           return false;
         }
+        wrote = true;
         continue;
       }
       if (!step.writeCard) continue;
       std::string why;
-      if (step.keepBeside &&
-          !console::replaceFile(pathOf(step.cardFile + ".conflict"), cardBytes(step.card), why)) {
+      CardStamp ignored;
+      if (step.keepBeside && !writeCardFile(folder_, pathOf(step.cardFile + ".conflict"), false,
+                                            cardBytes(step.card), ignored, why)) {
         problem = "cannot write " + shown(step.cardFile) + ".conflict: " + why;
         return false;
       }
-      if (!console::replaceFile(pathOf(step.cardFile), step.cardBytes, why)) {
+      if (!writeCardFile(folder_, pathOf(step.cardFile), step.card < 0, step.cardBytes, step.written, why)) {
         problem = "cannot write " + shown(step.cardFile) + ": " + why;
         return false;
       }
+      wrote = true;
+    }
+    std::string why;
+    if (wrote && !flushCards(folder_, why)) {
+      problem = "cannot flush the cards of " + shown(folder_) + ": " + why;
+      return false;
     }
     return true;
   }
@@ -490,9 +552,7 @@ class Sync {
       if (!step.final) continue;
       SyncEntry e{step.uid, step.cardFile, {}, *step.final};
       if (step.writeCard) {
-        struct stat st{};
-        if (::stat(pathOf(step.cardFile).c_str(), &st) == 0) e.stamp = stampOf(st);
-        e.stamp.hash = cardHash(step.cardBytes);
+        e.stamp = step.written;
       } else {
         e.card = cards_[size_t(step.card)].file;
         e.stamp = cards_[size_t(step.card)].stamp;

@@ -1,5 +1,5 @@
 // A sync killed (SIGKILL, through strace's fault injection) at each of its file-changing
-// steps, then synced again: the same contacts on both sides as a sync never killed, none
+// steps (each rename, deletion and flush), then synced again: the same contacts on both sides as a sync never killed, none
 // doubled or given another's UID, and a third sync changes nothing.
 #include "carddav_fixture.h"
 
@@ -79,7 +79,7 @@ TEST_F(Killed, AtEachStepASecondSyncFinishesTheJobWithNothingLost) {
   EXPECT_EQ(corvalinSync().out, "0 to the folder, 0 to Corvalin, 0 merged, 0 conflicts\n");
 
   int kills = 0;
-  for (const char* call : {"rename", "unlink", "fsync", "fdatasync"}) {
+  for (const char* call : {"rename", "unlink", "fsync", "fdatasync", "syncfs"}) {
     for (int n = 1; n <= 100; ++n) {
       restore();
       const std::string inject = std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n);
