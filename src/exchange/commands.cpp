@@ -34,17 +34,16 @@ bool containsFolded(std::string_view field, const std::string& text) {
   return folded(trimPadding(field)).find(text) != std::string::npos;
 }
 
-// The whole of a file, or of standard input for "-"; false with errno set.
-bool readInput(const std::string& path, std::string& text) {
-  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[1 << 16];
+// The input read block by block into the reader, until it ends or the reader stops;
+// false with errno set when a read fails.
+bool readInput(int fd, ImportReader& reader) {
+  std::vector<char> block(size_t(1) << 16);
   ssize_t got;
-  while ((got = vpc::diskRead(fd, block, sizeof block)) > 0) text.append(block, size_t(got));
-  const int readErrno = errno;
-  if (fd != STDIN_FILENO) vpc::diskClose(fd);
-  errno = readErrno;
-  return got == 0;
+  while ((got = vpc::diskRead(fd, block.data(), block.size())) > 0)
+    if (!reader.feed(std::string_view(block.data(), size_t(got)))) return true;
+  if (got < 0) return false;
+  reader.finish();
+  return true;
 }
 
 // The directory for reading only: a missing corv.dir is no contacts, and is not made.
@@ -55,21 +54,15 @@ bool readDirectory(std::vector<ContactRecord>& records) {
   return true;
 }
 
-// Every new record is stored whole, or none, holding the data folder as the full-screen
-// program does.
-std::string appendContacts(const std::vector<ContactRecord>& records,
-                           const std::vector<std::string>& uids) {
-  FolderLock folder;
-  std::string problem;
-  if (!claimDataFolder(folder, problem)) return "nothing added: " + problem;
-  Directory directory = Directory::open();
+// The plan stored whole, or not at all; "" when it was.
+std::string storePlan(Directory& directory, const ImportPlan& plan) {
   const int64_t stored = directory.storedCount();
-  if (stored + int64_t(records.size()) > kMaxRecords)
-    return "nothing added: " + amount(int32_t(records.size()), "contact", "contacts") +
+  if (stored + int64_t(plan.records.size()) > kMaxRecords)
+    return "nothing added: " + amount(int32_t(plan.records.size()), "contact", "contacts") +
            " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
            std::to_string(kMaxRecords);
   std::string why;
-  if (directory.appendAll(records, why, uids)) return {};
+  if (directory.storeChanges(plan.changes, plan.records, plan.uids, why)) return {};
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
@@ -95,41 +88,6 @@ std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat
     else out += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
   }
   return out;
-}
-
-ImportPlan planImport(std::string_view text) {
-  ImportPlan plan;
-  const DraftSink sink = [&](const ContactDraft& draft) {
-    const ContactRecord record = recordFromDraft(draft, plan.counts);
-    if (isBlankContact(record)) {
-      ++plan.blank;
-    } else {
-      plan.records.push_back(record);
-      plan.uids.push_back(draft.uid);
-    }
-  };
-  if (looksLikeVCard(text)) {
-    plan.unended = readVCards(text, sink).unended;
-    return plan;
-  }
-  const CsvReading csv = readContactsCsv(text, sink);
-  plan.unended = csv.unclosed;
-  if (!csv.hasHeader)
-    plan.problem = "neither vCard nor CSV with a header row of the field names (Name, Company, ...)";
-  return plan;
-}
-
-std::string importSummary(const ImportPlan& plan) {
-  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
-                     amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
-                     amount(plan.counts.transliterated, "character", "characters") + " transliterated";
-  if (plan.counts.unlike > 0) line += " (" + std::to_string(plan.counts.unlike) + " with no likeness, as ?)";
-  line += ", " + amount(plan.blank + plan.unended, "entry", "entries") + " skipped";
-  std::vector<std::string> why;
-  if (plan.blank > 0) why.push_back(std::to_string(plan.blank) + " with no field filled in");
-  if (plan.unended > 0) why.push_back(std::to_string(plan.unended) + " cut off by the end of the file");
-  for (size_t k = 0; k < why.size(); ++k) line += (k == 0 ? ": " : ", ") + why[k];
-  return line;
 }
 
 FindQuery findQuery(std::string_view utf8) {
@@ -168,24 +126,47 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
 }
 
 int importContacts(const std::string& path, std::FILE* out) {
-  std::string text;
-  if (!readInput(path, text)) {
-    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", console::printableText(path).c_str(),
-                 std::strerror(errno));
+  const std::string shown = path == "-" ? "standard input" : console::printableText(path);
+  const int fd = path == "-" ? STDIN_FILENO : vpc::diskOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
     return 1;
   }
-  const ImportPlan plan = planImport(text);
+  const auto closeInput = [fd] {
+    if (fd != STDIN_FILENO) vpc::diskClose(fd);
+  };
+  // Held from the first look at the stored contacts to the last write.
+  FolderLock folder;
+  std::string problem;
+  if (!claimDataFolder(folder, problem)) {
+    closeInput();
+    std::fprintf(stderr, "corvalin: nothing added: %s\n", problem.c_str());
+    return 1;
+  }
+  Directory directory = Directory::open();
+  const std::vector<ContactRecord> stored = directory.readAll();
+  ImportPlanner planner(stored, directory.identities());
+  ImportReader reader(planner, std::max<int64_t>(0, kMaxRecords - directory.storedCount()));
+  const bool read = readInput(fd, reader);
+  const int readErrno = errno;
+  closeInput();
+  if (!read) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
+    return 1;
+  }
+  const ImportPlan& plan = planner.plan();
   if (!plan.problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", console::printableText(path).c_str(),
-                 plan.problem.c_str());
+    std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());
     return 1;
   }
-  if (const std::string problem = appendContacts(plan.records, plan.uids); !problem.empty()) {
-    std::fprintf(stderr, "corvalin: %s\n", problem.c_str());
+  if (const std::string why = storePlan(directory, plan); !why.empty()) {
+    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
   std::fprintf(out, "%s\n", importSummary(plan).c_str());
-  return 0;
+  if (readAnyContact(plan)) return 0;
+  std::fprintf(stderr, "corvalin: %s holds no contact that could be kept\n", shown.c_str());
+  return 1;
 }
 
 int findContacts(std::string_view text, std::FILE* out) {

@@ -12,6 +12,7 @@
 #include "contacts/identities.h"
 #include "contacts/records.h"
 #include "exchange/contact.h"
+#include "exchange/importplan.h"
 
 namespace corvalin {
 
@@ -19,7 +20,9 @@ enum class ExchangeFormat { VCard, Csv };
 
 // Every contact of corv.dir on `out` in directory order; a missing corv.dir is empty.
 int exportContacts(ExchangeFormat format, std::FILE* out);
-// Appends the contacts of `path` ("-" standard input) to corv.dir and prints a summary.
+// Adds the contacts of `path` ("-" standard input) to corv.dir, or updates those whose
+// UID is stored, and prints a summary: 0 when the file gave a contact (added, updated,
+// unchanged or already there), 1 when it gave none or could not be stored.
 int importContacts(const std::string& path, std::FILE* out);
 // Prints the contacts that match `text`: 0 when one did, 1 when none, 2 when corv.dir
 // cannot be read.
@@ -30,19 +33,6 @@ int findContacts(std::string_view text, std::FILE* out);
 // The records' cards (each with the UID of its identity) or CSV rows.
 std::string exportText(const std::vector<ContactRecord>& records, ExchangeFormat format,
                        std::span<const IdentityLine> identities = {});
-
-// What an import would add, read from a vCard or CSV text (told apart by content).
-struct ImportPlan {
-  std::vector<ContactRecord> records;
-  std::vector<std::string> uids;  // by record: the card's UID, or empty
-  ImportCounts counts;
-  int32_t blank = 0;     // entries with no field filled in
-  int32_t unended = 0;   // cards or quoted fields the text ends inside
-  std::string problem;   // not empty: the text is neither vCard nor this CSV
-};
-ImportPlan planImport(std::string_view text);
-// "3 contacts added, 1 field cut, ...": the summary line, without its line end.
-std::string importSummary(const ImportPlan& plan);
 
 // A --find text made ready once: in code page 437 and small letters, and its digits.
 struct FindQuery {

@@ -54,13 +54,16 @@ std::string_view numberPart(std::string_view text, std::string_view& rest) {
   return text.substr(0, end);
 }
 
-std::string remarkFor(const DraftPhone& phone) {
-  return (phone.label.empty() ? std::string("Tel") : phone.label) + ": " + phone.number;
+// A further number as a labelled line: "Cell: 212 555 0100", "Tel: ..." without a label.
+LabelledLine remarkFor(const DraftPhone& phone) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.property == "TEL" && label.label == phone.label) return {&label, phone.number};
+  return {&kRemarkLabels[1], phone.number};
 }
 
 // The contact's own number: Phone when North American, else the dial string as digits,
 // else (the dial string taken) a remark. Returns the remark, if any.
-std::optional<std::string> storePhone(ContactRecord& r, const DraftPhone& phone,
+std::optional<LabelledLine> storePhone(ContactRecord& r, const DraftPhone& phone,
                                       ImportCounts& counts) {
   if (const auto stored = shownPhone(trimBlanks(phone.number))) {
     setField(r.phone, *stored);
@@ -111,14 +114,61 @@ void storeYesNo(ContactRecord& r, const ContactField& field, std::string_view te
   else if (!v.empty()) ++counts.fieldsCut;
 }
 
-// The lines in the remark fields in order; a line left over that is not blank is a cut.
-void storeRemarks(ContactRecord& r, const std::vector<std::string>& lines, ImportCounts& counts) {
+constexpr size_t kRemarkWidth = sizeof(ContactRecord::remarks[0]);
+
+// A line (code page 437) in pieces of at most the remark's width, broken after a blank
+// where it has one in reach and inside a word only where it has none.
+void wrapInto(std::vector<std::string>& out, std::string_view line) {
+  while (line.size() > kRemarkWidth) {
+    size_t cut = line.substr(0, kRemarkWidth + 1).rfind(' ');
+    if (cut == std::string_view::npos || cut == 0) cut = kRemarkWidth;
+    out.emplace_back(trimPadding(line.substr(0, cut)));
+    line = line.substr(cut);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+  }
+  out.emplace_back(line);
+}
+
+struct RemarkLine {
+  std::string text;  // code page 437
+  std::string property;
+};
+
+// What the summary names a lost labelled line by: its property, and the component.
+std::string notKeptName(const RemarkLabel& label) {
+  const bool component = label.type.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
+  return std::string(label.property) + (component ? " " + std::string(label.type) : "");
+}
+
+// The remark lines in order: the draft's own, wrapped, then the further numbers and the
+// labelled lines in the lines left free. A line left over that is not blank is a cut,
+// counted also by the property it came from.
+void storeRemarks(ContactRecord& r, const std::vector<std::string>& remarks,
+                  const std::vector<LabelledLine>& labelled, ImportCounts& counts) {
+  std::vector<RemarkLine> lines;
+  for (const std::string& remark : remarks) {
+    std::vector<std::string> pieces;
+    wrapInto(pieces, trimPadding(utf8ToCp437(remark, counts)));
+    for (std::string& piece : pieces) lines.push_back({std::move(piece), "NOTE"});
+  }
+  while (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+  for (const LabelledLine& line : labelled) {
+    std::string text(trimPadding(utf8ToCp437(std::string(line.label->label) + ": " + line.value, counts)));
+    if (text.size() > kRemarkWidth) {
+      ++counts.fieldsCut;
+      text.resize(kRemarkWidth);
+    }
+    lines.push_back({std::move(text), notKeptName(*line.label)});
+  }
   size_t next = 0;
   for (const ContactField& field : kContactFields)
-    if (field.role == ExchangeRole::Line && next < lines.size())
-      storeText(r, field, lines[next++], counts);
-  const bool overflow = std::any_of(lines.begin() + std::ptrdiff_t(next), lines.end(),
-                                    [](const std::string& l) { return !trimBlanks(l).empty(); });
+    if (field.role == ExchangeRole::Line && next < lines.size()) setStoredText(r, field, lines[next++].text);
+  bool overflow = false;
+  for (; next < lines.size(); ++next) {
+    if (lines[next].text.empty()) continue;
+    overflow = true;
+    ++counts.notKept[lines[next].property];
+  }
   if (overflow) ++counts.fieldsCut;
 }
 
@@ -131,6 +181,27 @@ std::string cityWithPostalCode(const ContactDraft& draft, bool zipStored) {
 }
 
 }  // namespace
+
+const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string>& types) {
+  const RemarkLabel* plain = nullptr;
+  for (const RemarkLabel& label : kRemarkLabels) {
+    if (label.property != property) continue;
+    if (label.type.empty() && plain == nullptr) plain = &label;
+    for (const std::string& type : types)
+      if (!label.type.empty() && type == label.type) return &label;
+  }
+  return plain;
+}
+
+std::optional<LabelledLine> labelledLine(std::string_view line) {
+  const size_t colon = line.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view value = trimBlanks(line.substr(colon + 2));
+  if (value.empty()) return std::nullopt;
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (line.substr(0, colon) == label.label) return LabelledLine{&label, std::string(value)};
+  return std::nullopt;
+}
 
 std::string fieldUtf8(std::string_view field) { return vpc::cp437ToUtf8(trimPadding(field)); }
 
@@ -170,15 +241,23 @@ ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
       case FieldKind::Zip: case FieldKind::Phone: break;  // the zip above, the phone below
     }
   }
-  std::vector<std::string> remarks = draft.remarks;
+  std::vector<LabelledLine> labelled;
   for (size_t k = 0; k < draft.phones.size(); ++k) {
     if (k == 0) {
-      if (auto remark = storePhone(r, draft.phones[0], counts)) remarks.push_back(*remark);
+      if (auto remark = storePhone(r, draft.phones[0], counts)) labelled.push_back(*remark);
     } else {
-      remarks.push_back(remarkFor(draft.phones[k]));
+      labelled.push_back(remarkFor(draft.phones[k]));
     }
   }
-  storeRemarks(r, remarks, counts);
+  labelled.insert(labelled.end(), draft.labelled.begin(), draft.labelled.end());
+  // Numbers first, as the card gave them, then the others as the label table lists them.
+  const auto rank = [](const LabelledLine& line) {
+    return line.label->property == "TEL" ? std::ptrdiff_t(-1) : line.label - kRemarkLabels;
+  };
+  std::stable_sort(labelled.begin(), labelled.end(),
+                   [&](const LabelledLine& a, const LabelledLine& b) { return rank(a) < rank(b); });
+  storeRemarks(r, draft.remarks, labelled, counts);
+  for (const std::string& property : draft.unkept) ++counts.notKept[property];
   return r;
 }
 

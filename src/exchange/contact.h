@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,14 +22,52 @@ struct DraftPhone {
   std::string label;   // "Cell", "Home" ...; empty when the file gives none
 };
 
+// What a record has no field for, kept as a labelled remark line ("E-mail: ann@x.org",
+// "Work: (212) 555-0100"); the export turns such a line back into its property, so a
+// card survives a trip through the directory. One row a label.
+struct RemarkLabel {
+  std::string_view label;     // before ": " on the remark line
+  std::string_view property;  // the vCard property
+  std::string_view type;      // its TYPE, or the component it is of N or ADR
+};
+inline constexpr RemarkLabel kRemarkLabels[] = {
+    {"E-mail", "EMAIL", ""},         {"Tel", "TEL", ""},
+    {"Home", "TEL", "HOME"},         {"Work", "TEL", "WORK"},
+    {"Cell", "TEL", "CELL"},         {"Fax", "TEL", "FAX"},
+    {"Pager", "TEL", "PAGER"},       {"Car", "TEL", "CAR"},
+    {"Msg", "TEL", "MSG"},           {"Video", "TEL", "VIDEO"},
+    {"Text", "TEL", "TEXT"},         {"Main", "TEL", "MAIN"},
+    {"Nickname", "NICKNAME", ""},    {"Birthday", "BDAY", ""},
+    {"Anniversary", "ANNIVERSARY", ""}, {"Title", "TITLE", ""},
+    {"Role", "ROLE", ""},            {"Web", "URL", ""},
+    {"Categories", "CATEGORIES", ""},
+    {"Prefix", "N", "prefix"},       {"Suffix", "N", "suffix"},
+    {"Country", "ADR", "country"},
+    {"Address", "ADR", ""},          {"Home address", "ADR", "HOME"},
+    {"Work address", "ADR", "WORK"},
+};
+
+// The row of `property` (and, for TEL and ADR, the first of `types` that has one).
+const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string>& types);
+
+struct LabelledLine {
+  const RemarkLabel* label;
+  std::string value;  // UTF-8
+};
+// A remark line (UTF-8) that begins with a label and ": ", as its label and value.
+std::optional<LabelledLine> labelledLine(std::string_view line);
+
 // UTF-8 texts (a byte that is not UTF-8 counts as Windows-1252), not yet cut to width.
 struct ContactDraft {
   // By field (kContactFields); the Phone and the remark lines come as the lists below
   // and stay empty here.
   std::array<std::string, kContactFieldCount> fields;
   std::vector<DraftPhone> phones;   // the first is the contact's; the others are remarks
-  std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place)
-  std::string uid;                   // the card's own identity; empty when it has none
+  std::vector<std::string> remarks;  // lines 1, 2 ... (blank lines keep their place); a
+                                     // line longer than a remark wraps onto the next
+  std::vector<LabelledLine> labelled;  // after the remarks, in the free lines
+  std::vector<std::string> unkept;     // properties read that nothing can hold, by name
+  std::string uid;                     // the card's own identity; empty when it has none
 
   std::string& operator[](FieldId id) { return fields[size_t(id)]; }
   const std::string& operator[](FieldId id) const { return fields[size_t(id)]; }
@@ -38,12 +79,15 @@ using DraftSink = std::function<void(const ContactDraft&)>;
 
 struct ImportCounts : TextCounts {
   int32_t fieldsCut = 0;  // fields longer than the record's width, or not storable there
+  std::map<std::string, int32_t> notKept;  // by property: what no field or remark line held
 };
 
 // Phone as its ten North American digits, Zip as five digits and the extension, State
 // in capitals, LD only Y, N or blank; a number that is not North American goes into
 // the dial string as digits (into a remark when the dial string is taken); texts cut to
-// the record's widths, each cut field counted.
+// the record's widths, each cut field counted. The remark lines take the draft's
+// remarks, long ones wrapped at word boundaries, then its further numbers and labelled
+// lines; what does not fit is counted by its property.
 ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts);
 
 // True when every field is blank: nothing worth adding.

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "exchange/csvcolumns.h"
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -22,60 +23,81 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-// The field number of each header column, or none for a column of another name.
-std::vector<std::optional<size_t>> columnsOf(const std::vector<std::string>& header) {
-  std::vector<std::optional<size_t>> columns;
-  for (const std::string& name : header) {
-    std::optional<size_t> field;
-    for (size_t k = 0; k < kContactFields.size(); ++k)
-      if (asciiLower(trimBlanks(name)) == asciiLower(kContactFields[k].csvName)) field = k;
-    columns.push_back(field);
-  }
-  return columns;
-}
+// A row holds at most this much (its fields' bytes and their count): far beyond any
+// contact, short of exhausting memory.
+constexpr size_t kMaxRow = size_t(4) << 20;
+constexpr size_t kFieldCost = 32;
 
-ContactDraft draftOf(const std::vector<std::string>& row,
-                     const std::vector<std::optional<size_t>>& columns) {
-  ContactDraft d;
-  for (size_t c = 0; c < row.size() && c < columns.size(); ++c)
-    if (columns[c]) d.fields[*columns[c]] = row[c];
-  // Every remark column keeps its line, blank or not; a blank Phone is no number.
-  for (const ContactField& field : kContactFields) {
-    std::string& text = d[field.id];
-    if (field.role == ExchangeRole::Line) d.remarks.push_back(std::move(text));
-    if (field.role == ExchangeRole::Phone && !trimBlanks(text).empty())
-      d.phones.push_back({std::move(text), ""});
-    if (field.role == ExchangeRole::Line || field.role == ExchangeRole::Phone) text.clear();
-  }
-  return d;
+// Why a first row is no header: it names none of the fields, in the names it gives.
+std::string noFieldNamed(const std::vector<std::string>& header) {
+  std::string names;
+  for (size_t k = 0; k < header.size() && names.size() < 60; ++k)
+    names += (k == 0 ? "" : ", ") + std::string(trimBlanks(header[k]));
+  if (names.size() > 60) names = names.substr(0, 57) + "...";
+  return "neither vCard nor CSV with a header row of the field names (Name, First Name, Company, "
+         "Phone, ...): its first row names none (" + names + ")";
 }
 
 // The parser's callbacks: the first row is the header, each later one a contact.
 struct Rows {
-  const DraftSink& sink;
-  CsvReading& reading;
-  std::vector<std::optional<size_t>> columns;
+  DraftSink sink;
+  CsvReading reading;
+  std::vector<CsvColumn> columns;
+  std::vector<bool> unusedSeen;  // by column: an unused one that held a value
   std::vector<std::string> current;
+  size_t rowSize = 0;
   bool first = true;
   bool dropped = false;  // the rest is an unclosed quoted field
+  std::string problem;
 };
 
 void onField(void* data, size_t size, void* rows) {
-  static_cast<Rows*>(rows)->current.emplace_back(static_cast<const char*>(data), size);
+  Rows& r = *static_cast<Rows*>(rows);
+  r.rowSize += size + kFieldCost;
+  if (r.rowSize > kMaxRow) {
+    if (r.problem.empty()) r.problem = "a row longer than 4 MiB, which no contact is";
+    return;
+  }
+  r.current.emplace_back(static_cast<const char*>(data), size);
 }
 
 void onRowEnd(int, void* rows) {
   Rows& r = *static_cast<Rows*>(rows);
-  if (r.dropped) return;
+  if (r.dropped || !r.problem.empty()) return;
   if (r.first) {
     r.first = false;
-    r.columns = columnsOf(r.current);
-    for (const auto& c : r.columns) r.reading.hasHeader = r.reading.hasHeader || c.has_value();
-  } else if (r.reading.hasHeader) {
-    r.sink(draftOf(r.current, r.columns));
+    r.columns = csvColumnsOf(r.current);
+    r.unusedSeen.assign(r.columns.size(), false);
+    r.reading.hasHeader = namesAField(r.columns);
+    if (!r.reading.hasHeader) r.problem = noFieldNamed(r.current);
+  } else {
+    for (size_t k = 0; k < r.current.size() && k < r.columns.size(); ++k)
+      if (r.columns[k].kind == ColumnKind::Unused && !r.unusedSeen[k] && !trimBlanks(r.current[k]).empty()) {
+        r.unusedSeen[k] = true;
+        r.reading.unusedColumns.push_back(r.columns[k].name);
+      }
+    r.sink(csvDraftOf(r.current, r.columns));
     ++r.reading.rows;
   }
   r.current.clear();
+  r.rowSize = 0;
+}
+
+// The separator of a header line: the one of comma, semicolon (as spreadsheets write in
+// much of Europe) and tab that it holds most often outside quotes; a comma on a tie.
+char separatorOf(std::string_view header) {
+  size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (char c : header) {
+    if (c == '"') quoted = !quoted;
+    else if (quoted) continue;
+    else if (c == ',') ++comma;
+    else if (c == ';') ++semicolon;
+    else if (c == '\t') ++tab;
+  }
+  if (semicolon > comma && semicolon >= tab) return ';';
+  if (tab > comma && tab > semicolon) return '\t';
+  return ',';
 }
 
 }  // namespace
@@ -94,23 +116,76 @@ std::string csvRowOf(const ContactRecord& r) {
   return out + "\r\n";
 }
 
-CsvReading readContactsCsv(std::string_view text, const DraftSink& sink) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  CsvReading reading;
-  csv_parser parser;
-  if (csv_init(&parser, 0) != 0) return reading;
-  Rows rows{sink, reading, {}, {}, true, false};
-  csv_parse(&parser, text.data(), text.size(), onField, onRowEnd, &rows);
-  // One more line end closes the last row, unless it falls inside a quoted field that
-  // the text never closed: that row is dropped, not read as a field holding the rest.
-  csv_parse(&parser, "\n", 1, onField, onRowEnd, &rows);
-  if (parser.quoted) {
-    ++reading.unclosed;
-    rows.dropped = true;
+struct CsvReader::State {
+  explicit State(DraftSink sink) : rows{std::move(sink), {}, {}, {}, {}, 0, true, false, {}} {}
+  ~State() {
+    if (parsing) csv_free(&parser);
   }
-  csv_fini(&parser, onField, onRowEnd, &rows);
-  csv_free(&parser);
-  return reading;
+  Rows rows;
+  csv_parser parser{};
+  bool parsing = false;  // the separator known and the parser set up
+  std::string head;      // the text up to the end of the header line, until then
+
+  bool parse(std::string_view piece) {
+    csv_parse(&parser, piece.data(), piece.size(), onField, onRowEnd, &rows);
+    if (rows.problem.empty() && parser.entry_pos > kMaxRow)
+      rows.problem = "a field longer than 4 MiB, which no contact has";
+    return rows.problem.empty();
+  }
+  // Once the header line is whole (or the text ends), its separator sets up the parser.
+  bool start(bool atEnd) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.erase(0, 3);
+    const size_t lineEnd = head.find_first_of("\r\n");
+    if (lineEnd == std::string::npos && !atEnd) {
+      if (head.size() <= kMaxRow) return true;
+      rows.problem = "a first line longer than 4 MiB, which no header row is";
+      return false;
+    }
+    if (csv_init(&parser, 0) != 0) {
+      rows.problem = "no memory to read it";
+      return false;
+    }
+    parsing = true;
+    csv_set_delim(&parser, static_cast<unsigned char>(separatorOf(std::string_view(head).substr(0, lineEnd))));
+    const std::string text = std::move(head);
+    head.clear();
+    return parse(text);
+  }
+};
+
+CsvReader::CsvReader(DraftSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::feed(std::string_view piece) {
+  State& s = *state_;
+  if (!s.rows.problem.empty()) return false;
+  if (s.parsing) return s.parse(piece);
+  s.head.append(piece);
+  return s.start(false);
+}
+
+CsvReading CsvReader::finish() {
+  State& s = *state_;
+  if (!s.parsing && s.rows.problem.empty()) s.start(true);
+  if (s.parsing && s.rows.problem.empty()) {
+    // One more line end closes the last row, unless it falls inside a quoted field that
+    // the text never closed: that row is dropped, not read as a field holding the rest.
+    csv_parse(&s.parser, "\n", 1, onField, onRowEnd, &s.rows);
+    if (s.parser.quoted) {
+      ++s.rows.reading.unclosed;
+      s.rows.dropped = true;
+    }
+    csv_fini(&s.parser, onField, onRowEnd, &s.rows);
+  }
+  return s.rows.reading;
+}
+
+const std::string& CsvReader::problem() const { return state_->rows.problem; }
+
+CsvReading readContactsCsv(std::string_view text, const DraftSink& sink) {
+  CsvReader reader(sink);
+  reader.feed(text);
+  return reader.finish();
 }
 
 }  // namespace corvalin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,32 @@ struct CsvReading {
   bool hasHeader = false;  // the first row names at least one of the fields
   int32_t rows = 0;        // handed to the sink
   int32_t unclosed = 0;    // a last row whose quoted field the text ends inside, dropped
+  std::vector<std::string> unusedColumns;  // named by no field, yet holding a value
 };
 
-// Columns are found by their header names (any letter case, any order); others are
-// ignored, missing ones read as blank.
+// Reads a text given piece by piece, as it arrives, handing each row to the sink as it
+// ends. Columns are found by their header names (any letter case, any order), this
+// program's and those of the usual address books and sheets (exchange/csvcolumns.h);
+// others are listed when they hold a value, missing ones read as blank. The separator is the header line's: a comma,
+// a semicolon or a tab. A byte-order mark is skipped.
+class CsvReader {
+ public:
+  explicit CsvReader(DraftSink sink);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+  // The next piece. False once the text can be no such CSV (problem() says why: a first
+  // row that names no field, a row longer than 4 MiB): nothing after that is read.
+  bool feed(std::string_view piece);
+  CsvReading finish();
+  const std::string& problem() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole text at once.
 CsvReading readContactsCsv(std::string_view text, const DraftSink& sink);
 
 }  // namespace corvalin

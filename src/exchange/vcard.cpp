@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,10 @@ namespace corvalin {
 namespace {
 
 constexpr size_t kFoldOctets = 75;
+// The longest line kept: far beyond any text a record holds, short of exhausting memory.
+constexpr size_t kMaxLine = size_t(4) << 20;
+// Cards inside cards (an AGENT's) deeper than this are no address book's.
+constexpr int kMaxDepth = 16;
 // An address has seven components; the last, the country, no field holds.
 constexpr size_t kAddressComponents = 7;
 
@@ -186,6 +191,12 @@ std::string phoneLabel(const std::vector<std::string>& t) {
   return {};
 }
 
+const RemarkLabel* labelFor(std::string_view name) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.label == name) return &label;
+  return nullptr;
+}
+
 // One card being read.
 struct Card {
   ContactDraft draft;
@@ -198,7 +209,10 @@ struct Card {
   void take(const Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
     const std::optional<std::string> value = decodedValue(p);
-    if (!value) return;
+    if (!value) {
+      draft.unkept.push_back(p.name);  // a photo, a sound, a key
+      return;
+    }
     if (p.name == "FN") {
       fullName = unescape(*value);
       return;
@@ -208,24 +222,51 @@ struct Card {
       return;
     }
     const ContactField* field = fieldOf(p.name);
-    if (field == nullptr) return;
+    if (field == nullptr) {
+      takeOther(p, unescape(*value));
+      return;
+    }
     switch (field->role) {
       case ExchangeRole::Name: n = components(*value); break;
       case ExchangeRole::Text: draft[field->id] = unescape(*value); break;
       case ExchangeRole::Structured:
         draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(*field, components(*value)); break;
+      case ExchangeRole::Component: takeComponents(*field, components(*value), p); break;
       case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
       case ExchangeRole::Line: takeNote(unescape(*value)); break;
     }
   }
 
+  // A property no field holds: a labelled remark line where it has a label, else a
+  // count of what was not kept. What only describes the card itself is neither.
+  void takeOther(const Property& p, const std::string& value) {
+    static constexpr std::string_view kAboutTheCard[] = {
+        "VERSION", "PRODID", "REV", "KIND", "SORT-STRING", "CLASS", "SOURCE", "NAME", "PROFILE",
+        "MAILER", "LABEL"};
+    if (trimBlanks(value).empty()) return;
+    if (const RemarkLabel* label = remarkLabelOf(p.name, types(p))) {
+      draft.labelled.push_back({label, std::string(trimBlanks(value))});
+      return;
+    }
+    for (std::string_view about : kAboutTheCard)
+      if (p.name == about) return;
+    draft.unkept.push_back(p.name);
+  }
+
   // A field of one component takes it as written; one of several (the street after the
-  // PO box and extended address) takes those that are not blank, joined.
-  void takeComponents(const ContactField& first, const std::vector<std::string>& parts) {
-    if (componentsTaken.test(size_t(first.id))) return;
+  // PO box and extended address) takes those that are not blank, joined. The country
+  // is a labelled line; so is a second address, whole.
+  void takeComponents(const ContactField& first, const std::vector<std::string>& parts,
+                      const Property& p) {
+    if (componentsTaken.test(size_t(first.id))) {
+      const std::string whole = joinNonEmpty(parts, 0, SIZE_MAX, ", ");
+      if (!whole.empty()) draft.labelled.push_back({remarkLabelOf("ADR", types(p)), whole});
+      return;
+    }
     componentsTaken.set(size_t(first.id));
+    if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
+      draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
       if (field.vcardProperty != first.vcardProperty) continue;
       if (field.lastComponent - field.firstComponent > 1)
@@ -261,6 +302,10 @@ struct Card {
   // gives no family name.
   ContactDraft finish() {
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
+    // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
+    for (const auto& [at, label] : {std::pair<size_t, const char*>{3, "Prefix"}, {4, "Suffix"}})
+      if (at < n.size() && !trimBlanks(n[at]).empty())
+        draft.labelled.push_back({labelFor(label), std::string(trimBlanks(n[at]))});
     const std::string given = joinNonEmpty(n, 1, 3, " ");
     std::string& name = draft[FieldId::Name];
     if (!family.empty()) name = given.empty() ? family : family + ", " + given;
@@ -271,21 +316,24 @@ struct Card {
 
 // Puts the physical lines together into logical ones: a line beginning with a blank or
 // tab continues the one before (2.1 keeps that blank, later versions drop it), and so
-// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole).
+// does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole),
+// but for an END:VCARD, which a careless writer's last soft break must not swallow. A
+// logical line keeps at most kMaxLine bytes; the rest of a longer one is dropped.
 class Unfolder {
  public:
   template <typename Emit>
   void line(std::string_view physical, bool version21, Emit&& emit) {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable();
+    const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable() &&
+                           !startsWithNoCase(trimBlanks(physical), "END:VCARD");
     if (started_ && (continues || softBreak)) {
       // A soft break's next line is all text; a fold's first blank is not, after 2.1.
       if (softBreak) pending_.pop_back();
-      pending_ += continues && !softBreak && !version21 ? physical.substr(1) : physical;
+      append(continues && !softBreak && !version21 ? physical.substr(1) : physical);
       return;
     }
     flush(emit);
-    pending_ = physical;
+    append(physical);
     started_ = true;
   }
   template <typename Emit>
@@ -296,6 +344,9 @@ class Unfolder {
   }
 
  private:
+  void append(std::string_view text) {
+    pending_.append(text.substr(0, kMaxLine - std::min(kMaxLine, pending_.size())));
+  }
   bool quotedPrintable() const {
     return asciiUpper(std::string_view(pending_).substr(0, pending_.find(':')))
                .find("QUOTED-PRINTABLE") != std::string::npos;
@@ -329,38 +380,76 @@ void appendFolded(std::string& out, std::string_view line) {
   out.append(line).append("\r\n");
 }
 
-// The lines of the property's fields that are not blank, one under the other.
+// The remark lines that are labelled, in their order.
+std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
+  std::vector<LabelledLine> out;
+  for (const ContactField& field : kContactFields)
+    if (field.role == ExchangeRole::Line)
+      if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+  return out;
+}
+
+// The value of the labelled line of `property`'s component `type`, or "".
+std::string componentLine(const std::vector<LabelledLine>& lines, std::string_view property,
+                          std::string_view type) {
+  for (const LabelledLine& line : lines)
+    if (line.label->property == property && line.label->type == type) return line.value;
+  return {};
+}
+
+bool isComponent(const RemarkLabel& label) {
+  return label.type == "prefix" || label.type == "suffix" || label.type == "country";
+}
+
+// The lines of the property's fields that are not blank, one under the other; the
+// labelled ones go out as their own properties instead.
 std::string noteText(const ContactRecord& r, std::string_view property) {
   std::string note;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property) continue;
     const std::string text = exchangeText(r, field);
-    if (trimBlanks(text).empty()) continue;
+    if (trimBlanks(text).empty() || labelledLine(text)) continue;
     if (!note.empty()) note += '\n';
     note += text;
   }
   return note;
 }
 
-// FN and N from "Last, First"; any other name is all in FN.
-void appendName(std::string& out, const std::string& name) {
+// FN and N from "Last, First"; any other name is all in FN. N's prefix and suffix come
+// from their labelled lines.
+void appendName(std::string& out, const std::string& name, const std::vector<LabelledLine>& lines) {
   const size_t comma = name.find(',');
   const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
   const std::string_view first =
       comma == std::string::npos ? std::string_view()
                                  : trimBlanks(std::string_view(name).substr(comma + 1));
+  const std::string rest = ";" + escape(componentLine(lines, "N", "prefix")) + ";" +
+                           escape(componentLine(lines, "N", "suffix"));
   if (!last.empty() && !first.empty()) {
-    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";;;");
+    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";" + rest);
     appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
   } else {
-    appendFolded(out, "N:;;;;");
+    appendFolded(out, "N:;;" + rest);
     appendFolded(out, "FN:" + escape(name));
+  }
+}
+
+// The labelled lines that are properties of their own, a numbers' TYPE kept.
+void appendLabelled(std::string& out, const std::vector<LabelledLine>& lines) {
+  for (const LabelledLine& line : lines) {
+    const RemarkLabel& label = *line.label;
+    if (isComponent(label)) continue;
+    std::string head(label.property);
+    if (!label.type.empty()) head += ";TYPE=" + std::string(label.type);
+    if (label.property == "ADR") appendFolded(out, head + ":;;" + escape(line.value) + ";;;;");
+    else appendFolded(out, head + ":" + escape(line.value));
   }
 }
 
 // The components of a structured property, from the fields that make it up; nothing
 // when they are all blank.
-void appendComponents(std::string& out, const ContactRecord& r, std::string_view property) {
+void appendComponents(std::string& out, const ContactRecord& r, std::string_view property,
+                      const std::vector<LabelledLine>& lines) {
   std::vector<std::string> parts(kAddressComponents);
   bool given = false;
   for (const ContactField& field : kContactFields) {
@@ -368,6 +457,8 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
     parts[field.lastComponent - 1] = exchangeText(r, field);
     given = given || !parts[field.lastComponent - 1].empty();
   }
+  parts.back() = componentLine(lines, property, "country");
+  given = given || !parts.back().empty();
   if (!given) return;
   std::string line(property);
   for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? ":" : ";") + escape(parts[k]);
@@ -375,15 +466,16 @@ void appendComponents(std::string& out, const ContactRecord& r, std::string_view
 }
 
 // The property that `field` is the first of, as the record gives it.
-void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field) {
+void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
+                    const std::vector<LabelledLine>& lines) {
   const std::string property(field.vcardProperty);
   switch (field.role) {
-    case ExchangeRole::Name: appendName(out, exchangeText(r, field)); return;
+    case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
     case ExchangeRole::Text: case ExchangeRole::Structured:
       if (const std::string text = exchangeText(r, field); !text.empty())
         appendFolded(out, property + ":" + escape(text));
       return;
-    case ExchangeRole::Component: appendComponents(out, r, property); return;
+    case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone:
       // A label every address book files: a contact with a company is called at work.
       if (const std::string text = exchangeText(r, field); !text.empty())
@@ -394,6 +486,7 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
     case ExchangeRole::Line: {
       const std::string note = noteText(r, property);
       if (!note.empty()) appendFolded(out, property + ":" + escape(note));
+      appendLabelled(out, lines);
       return;
     }
   }
@@ -406,16 +499,26 @@ bool looksLikeVCard(std::string_view text) {
   return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
 }
 
-VCardReading readVCards(std::string_view text, const DraftSink& sink) {
+struct VCardReader::State {
+  explicit State(DraftSink s) : sink(std::move(s)) {}
+  DraftSink sink;
   VCardReading reading;
   std::optional<Card> card;
   int depth = 0;  // an AGENT's card inside a card is not a contact of its own
-  const auto take = [&](std::string_view logical) {
+  Unfolder unfolder;
+  std::string line;          // the physical line read so far
+  bool lineCut = false;      // its rest, past kMaxLine, is being dropped
+  bool afterCr = false;      // a CR ended the last line: an LF next is part of that end
+  bool started = false;      // past a byte-order mark
+  std::string problem;
+
+  void take(std::string_view logical) {
     const std::optional<Property> p = parseProperty(logical);
     if (!p) return;
     const bool vcard = asciiUpper(trimBlanks(p->value)) == "VCARD";
     if (p->name == "BEGIN" && vcard) {
       if (depth++ == 0) card.emplace();
+      if (depth > kMaxDepth) problem = "cards nested more than " + std::to_string(kMaxDepth) + " deep";
     } else if (p->name == "END" && vcard && depth > 0) {
       if (--depth == 0) {
         sink(card->finish());
@@ -424,16 +527,56 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
     } else if (depth == 1) {
       card->take(*p);
     }
-  };
-  Unfolder unfolder;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    unfolder.line(text.substr(at, end - at), card && card->version21, take);
-    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
-  unfolder.flush(take);
-  if (depth > 0) ++reading.unended;
-  return reading;
+  void endLine() {
+    unfolder.line(line, card && card->version21, [this](std::string_view l) { take(l); });
+    line.clear();
+    lineCut = false;
+  }
+};
+
+VCardReader::VCardReader(DraftSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
+VCardReader::~VCardReader() = default;
+
+bool VCardReader::feed(std::string_view piece) {
+  State& s = *state_;
+  if (!s.started) {
+    s.started = true;
+    if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
+  }
+  while (!piece.empty() && s.problem.empty()) {
+    if (s.afterCr && piece[0] == '\n') piece.remove_prefix(1);
+    s.afterCr = false;
+    const size_t end = piece.find_first_of("\r\n");
+    const std::string_view part = piece.substr(0, end);
+    if (!s.lineCut) {
+      s.line.append(part.substr(0, kMaxLine - std::min(kMaxLine, s.line.size())));
+      s.lineCut = s.line.size() >= kMaxLine;
+    }
+    if (end == std::string_view::npos) break;
+    s.afterCr = piece[end] == '\r';
+    piece.remove_prefix(end + 1);
+    s.endLine();
+  }
+  return s.problem.empty();
+}
+
+VCardReading VCardReader::finish() {
+  State& s = *state_;
+  if (s.problem.empty()) {
+    if (!s.line.empty()) s.endLine();
+    s.unfolder.flush([&s](std::string_view l) { s.take(l); });
+    if (s.depth > 0) ++s.reading.unended;
+  }
+  return s.reading;
+}
+
+const std::string& VCardReader::problem() const { return state_->problem; }
+
+VCardReading readVCards(std::string_view text, const DraftSink& sink) {
+  VCardReader reader(sink);
+  reader.feed(text);
+  return reader.finish();
 }
 
 std::string vcardOf(const ContactRecord& r, std::string_view uid) {
@@ -449,7 +592,8 @@ std::string vcardOf(const ContactRecord& r, std::string_view uid) {
   }();
   std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
-  for (const ContactField* field : kWritten) appendProperty(out, r, *field);
+  const std::vector<LabelledLine> lines = labelledLines(r);
+  for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
   out += "END:VCARD\r\n";
   return out;
 }

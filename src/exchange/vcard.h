@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,29 @@ struct VCardReading {
 
 // The text begins (after blanks and a byte-order mark) with BEGIN:VCARD.
 bool looksLikeVCard(std::string_view text);
+
+// Reads a text given piece by piece, as it arrives, handing each card to the sink when
+// its END:VCARD is read: what it holds at any time is one line and one card, whatever
+// the size of the text. A line longer than 4 MiB keeps its first 4 MiB.
+class VCardReader {
+ public:
+  explicit VCardReader(DraftSink sink);
+  ~VCardReader();
+  VCardReader(const VCardReader&) = delete;
+  VCardReader& operator=(const VCardReader&) = delete;
+  // The next piece. False once the text can be no vCard any more (problem() says why):
+  // nothing after that is read.
+  bool feed(std::string_view piece);
+  // The end of the text: a card it falls inside is counted, not handed on.
+  VCardReading finish();
+  const std::string& problem() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole text at once.
 VCardReading readVCards(std::string_view text, const DraftSink& sink);
 
 // One card, CR LF lines folded at 75 octets: the UID (none when empty), FN and N from

@@ -157,7 +157,8 @@ TEST(Options, ImportNamesItsFileFromTheCurrentFolderAndFindTellsByExitStatus) {
   fs::current_path(here);
   const Outcome imported = runProgram({"--dir", "data", "--import", "in.vcf"});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(imported.out, "1 contact added, 0 fields cut, 0 characters transliterated, 0 entries skipped\n");
+  EXPECT_EQ(imported.out, "1 contact added, 0 updated, 0 unchanged, 0 fields cut, 0 characters "
+            "transliterated, 0 entries skipped\n");
   EXPECT_EQ(fs::file_size(here / "data" / "corv.dir"), 551u);
   EXPECT_EQ(runProgram({"--dir=data", "--find", "555-0199"}).code, 0);
   EXPECT_EQ(runProgram({"--dir=data", "--find", "nobody"}).code, 1);

@@ -81,9 +81,119 @@ TEST_F(Commands, ExportImportExportIsTheSameInBothFormats) {
     enterNewFolder(format == corvalin::ExchangeFormat::Csv ? "csv" : "vcard");
     int code = -1;
     EXPECT_EQ(imported(dir_ / "out.txt", first, code),
-              "5 contacts added, 0 fields cut, 0 characters transliterated, 0 entries skipped\n");
+              "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(exported(format), first);
+  }
+}
+
+// A second import of the same cards or rows adds nothing and is no failure; a card whose
+// UID is stored updates its contact in place, keeping the UID.
+TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
+  writeDirectory(variedContacts());
+  const std::string cards = exported(corvalin::ExchangeFormat::VCard);
+  const std::string rows = exported(corvalin::ExchangeFormat::Csv);
+  enterNewFolder("again");
+  int code = -1;
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "5 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+            "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  {  // also where they came from, though the gaps between remark lines close up on the way
+    std::filesystem::current_path(dir_);
+    const std::string before = exchangetest::fileText(corvalin::kDirectoryFile);
+    EXPECT_EQ(imported(dir_ / "cards.vcf", cards, code),
+              "0 contacts added, 0 updated, 5 unchanged, 0 fields cut, 0 characters transliterated, "
+              "0 entries skipped\n");
+    EXPECT_EQ(exchangetest::fileText(corvalin::kDirectoryFile), before);
+    std::filesystem::current_path(dir_ / "again");
+  }
+  EXPECT_EQ(imported(dir_ / "rows.csv", rows, code),
+            "0 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "5 entries skipped: 5 already there\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 5 * 551u);
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), cards);
+
+  // The first card changed (its company), twice in one file: the later one wins.
+  const size_t end = cards.find("END:VCARD\r\n") + 11;
+  std::string first = cards.substr(0, end);
+  const size_t org = first.find("ORG:Acme\\, Inc.");
+  ASSERT_NE(org, std::string::npos);
+  std::string twice = first;
+  twice.replace(twice.find("ORG:Acme\\, Inc."), 15, "ORG:Bcme");
+  first.replace(org, 15, "ORG:Ccme");
+  EXPECT_EQ(imported(dir_ / "changed.vcf", twice + first, code),
+            "0 contacts added, 1 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "0 entries skipped\n");
+  EXPECT_EQ(code, 0);
+  std::string expected = cards;
+  expected.replace(expected.find("ORG:Acme\\, Inc."), 15, "ORG:Ccme");
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
+}
+
+// An import that gives no contact exits 1, saying so; one that gives any exits 0. A
+// byte-order mark is read as one, not as the start of the first line.
+TEST_F(Commands, AnImportThatGivesNoContactExitsOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    std::string says;  // a part of the summary, or of the error line
+  } cases[] = {
+      {"a card cut off before END:VCARD", "BEGIN:VCARD\r\nFN:Ann\r\nTEL:2125550199\r\n", 1,
+       "1 entry skipped: 1 cut off by the end of the file"},
+      {"a soft break at the end of the file", "BEGIN:VCARD\nVERSION:2.1\nFN;QUOTED-PRINTABLE:Ann=", 1,
+       "1 cut off by the end of the file"},
+      {"a header-only CSV", "Name,Company,Phone\r\n", 1, "0 contacts added"},
+      {"BEGIN:VCARD and random bytes", "BEGIN:VCARD\n\x8f\xe2q\x01\x7f\xff:\xc3(;;\n\x9b=\xfe", 1,
+       "1 cut off by the end of the file"},
+      {"only blank cards", "BEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN: \nEND:VCARD\n", 1,
+       "2 with no field filled in"},
+      {"a zero byte", std::string("BEGIN:VCARD\nFN:Ann\n\0\nEND:VCARD\n", 31), 1, "a zero byte"},
+      {"UTF-16", std::string("\xFF\xFE" "B\0E\0", 6), 1, "UTF-16"},
+      {"a vCard with a byte-order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n", 0,
+       "1 contact added"},
+      {"a CSV with a byte-order mark", "\xEF\xBB\xBF" "Name,Phone\r\nBob,2125550100\r\n", 0, "1 contact added"},
+      {"a soft break a careless writer left before END:VCARD",
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE;QUOTED-PRINTABLE:last=\nEND:VCARD\n", 0, "1 contact added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::current_path(dir_);
+    enterNewFolder(std::to_string(&c - cases));
+    int code = -1;
+    testing::internal::CaptureStderr();
+    const std::string summary = imported(dir_ / "in.txt", c.text, code);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code) << summary << err;
+    EXPECT_NE((summary + err).find(c.says), std::string::npos) << summary << err;
+    if (c.code == 1) EXPECT_NE(err, "");
+  }
+}
+
+// A file arrives in pieces of any size, from a pipe or a disk: the plan is the same.
+TEST(ImportReading, PiecesOfAnySizeReadAsTheWhole) {
+  for (const char* sample : {"folded30.vcf", "qp21.vcf", "intl40.vcf", "shuffled.csv"}) {
+    const std::string text = exchangetest::fileText(exchangetest::kSamples + sample);
+    const corvalin::ImportPlan whole = corvalin::planImport(text);
+    for (const size_t size : {size_t(1), size_t(2), size_t(7), size_t(64)}) {
+      SCOPED_TRACE(std::string(sample) + " in pieces of " + std::to_string(size));
+      corvalin::ImportPlanner planner;
+      corvalin::ImportReader reader(planner, corvalin::kMaxRecords);
+      bool going = true;
+      for (size_t at = 0; at < text.size() && going; at += size) going = reader.feed(std::string_view(text).substr(at, size));
+      if (going) reader.finish();
+      const corvalin::ImportPlan& plan = planner.plan();
+      EXPECT_EQ(corvalin::importSummary(plan), corvalin::importSummary(whole));
+      ASSERT_EQ(plan.records.size(), whole.records.size());
+      for (size_t k = 0; k < plan.records.size(); ++k)
+        EXPECT_EQ(corvalin::recordBytes(plan.records[k]), corvalin::recordBytes(whole.records[k])) << k;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // vCards as common producers write them, and as the export writes them.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "exchange/vcard.h"
 #include "contacts/recordtext.h"
 #include "exchange_fixture.h"
@@ -25,8 +27,13 @@ TEST(VCardRead, FoldedLinesEscapesParametersAndSkippedProperties) {
   EXPECT_EQ(trimmed(r.remarks[1]), "Likes ; semicolons");
   EXPECT_EQ(trimmed(r.remarks[2]), "and folded lines");  // the blank note line dropped
   EXPECT_EQ(trimmed(r.remarks[3]), "Home: +44 20 7946 0958");  // the second TEL
-  EXPECT_EQ(trimmed(r.remarks[4]), "");                  // EMAIL and PHOTO skipped
-  EXPECT_EQ(plan.counts.fieldsCut, 0);
+  // What no field holds, in labelled lines: EMAIL, N's prefix and suffix; the country
+  // finds no line left and the PHOTO no place at all, each counted.
+  EXPECT_EQ(trimmed(r.remarks[4]), "E-mail: john@example.com");
+  EXPECT_EQ(trimmed(r.remarks[5]), "Prefix: Dr.");
+  EXPECT_EQ(trimmed(r.remarks[6]), "Suffix: Jr.");
+  EXPECT_EQ(plan.counts.fieldsCut, 1);
+  EXPECT_EQ(plan.counts.notKept, (std::map<std::string, int32_t>{{"ADR country", 1}, {"PHOTO", 1}}));
 }
 
 TEST(VCardRead, Version21QuotedPrintableCharsetAndThePreferredNumber) {
@@ -37,10 +44,12 @@ TEST(VCardRead, Version21QuotedPrintableCharsetAndThePreferredNumber) {
   EXPECT_EQ(trimmed(r.company), "B\x84" "ckerei Sch\x94n");  // ISO-8859-1 bytes
   EXPECT_EQ(trimmed(r.phone), "3125550142");                // the PREF one
   EXPECT_EQ(trimmed(r.remarks[0]), "First line");
-  // The soft break joins the lines whole (the blank after it is text); cut at 52.
-  EXPECT_EQ(trimmed(r.remarks[1]), "Second line is long and goes on past the soft breakh");
-  EXPECT_EQ(trimmed(r.remarks[2]), "Cell: (312) 555-0143");
-  EXPECT_EQ(plan.counts.fieldsCut, 1);
+  // The soft break joins the lines whole (the blank after it is text); a line longer
+  // than a remark wraps at a blank.
+  EXPECT_EQ(trimmed(r.remarks[1]), "Second line is long and goes on past the soft");
+  EXPECT_EQ(trimmed(r.remarks[2]), "breakhere");
+  EXPECT_EQ(trimmed(r.remarks[3]), "Cell: (312) 555-0143");
+  EXPECT_EQ(plan.counts.fieldsCut, 0);
 }
 
 TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
@@ -61,8 +70,37 @@ TEST(VCardRead, Version40InternationalNumberOutsideTheCodePageAndACutOffCard) {
   EXPECT_EQ(plan.counts.fieldsCut, 1);  // ext=12
   EXPECT_EQ(plan.unended, 1);
   EXPECT_EQ(corvalin::importSummary(plan),
-            "2 contacts added, 1 field cut, 8 characters transliterated (1 with no likeness, as ?), "
+            "2 contacts added, 0 updated, 0 unchanged, 1 field cut, 8 characters transliterated "
+            "(1 with no likeness, as ?), "
             "1 entry skipped: 1 cut off by the end of the file");
+}
+
+// What no field holds goes to labelled remark lines, a long note wraps onto the free
+// ones, and the export gives each labelled line back as its property.
+TEST(VCardRead, WhatNoFieldHoldsGoesToLabelledLinesAndComesBackOut) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Dr. Ann Lee\r\n"
+      "TEL;TYPE=CELL:(212) 555-0199\r\nTEL;TYPE=WORK:(212) 555-0100\r\nEMAIL:ann@example.org\r\n"
+      "NICKNAME:Annie\r\nBDAY:1970-05-17\r\nADR:;;1 Main St;Springfield;IL;62701;USA\r\n"
+      "NOTE:A note that is a good deal longer than one remark line can hold\, so it wraps "
+      "at a blank\r\nX-SKYPE:ann.lee\r\nEND:VCARD\r\n";
+  const corvalin::ImportPlan plan = corvalin::planImport(card);
+  ASSERT_EQ(plan.records.size(), 1u);
+  const corvalin::ContactRecord& r = plan.records[0];
+  const std::vector<std::string> remarks = {
+      "A note that is a good deal longer than one remark", "line can hold, so it wraps at a blank",
+      "Work: (212) 555-0100", "E-mail: ann@example.org", "Nickname: Annie", "Birthday: 1970-05-17",
+      "Prefix: Dr."};
+  for (size_t k = 0; k < remarks.size(); ++k) EXPECT_EQ(trimmed(r.remarks[k]), remarks[k]) << k;
+  EXPECT_EQ(corvalin::importSummary(plan),
+            "1 contact added, 0 updated, 0 unchanged, 1 field cut, 0 characters transliterated, "
+            "0 entries skipped; not kept: 1 ADR country, 1 X-SKYPE");
+  EXPECT_EQ(corvalin::vcardOf(r, "k-1"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:k-1\r\nN:Lee;Ann;;Dr.;\r\nFN:Ann Lee\r\n"
+            "ADR:;;1 Main St;Springfield;IL;62701;\r\nTEL;TYPE=HOME,VOICE:(212) 555-0199\r\n"
+            "NOTE:A note that is a good deal longer than one remark\\nline can hold\\, so \r\n"
+            " it wraps at a blank\r\nTEL;TYPE=WORK:(212) 555-0100\r\nEMAIL:ann@example.org\r\n"
+            "NICKNAME:Annie\r\nBDAY:1970-05-17\r\nEND:VCARD\r\n");
 }
 
 TEST(VCardRead, OddShapesNeitherCrashNorInventContacts) {

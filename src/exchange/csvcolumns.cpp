@@ -1,0 +1,320 @@
+#include "exchange/csvcolumns.h"
+
+#include <algorithm>
+#include <map>
+
+namespace corvalin {
+namespace {
+
+struct Known {
+  std::string_view name;  // small letters, "email" for every spelling of e-mail
+  ColumnKind kind;
+  std::string_view label = {};
+};
+
+// Names that mean the same whatever set they belong to.
+constexpr Known kWhole[] = {
+    {"name", ColumnKind::Field},          {"full name", ColumnKind::Field},
+    {"display name", ColumnKind::Field},  {"contact name", ColumnKind::Field},
+    {"first name", ColumnKind::First},    {"given name", ColumnKind::First},
+    {"first", ColumnKind::First},         {"middle name", ColumnKind::Middle},
+    {"additional name", ColumnKind::Middle}, {"last name", ColumnKind::Last},
+    {"family name", ColumnKind::Last},    {"surname", ColumnKind::Last},
+    {"last", ColumnKind::Last},           {"organization", ColumnKind::Field},
+    {"organisation", ColumnKind::Field},  {"organization name", ColumnKind::Field},
+    {"company name", ColumnKind::Field},  {"department", ColumnKind::Department},
+    {"organization department", ColumnKind::Department},
+    {"notes", ColumnKind::Note},          {"note", ColumnKind::Note},
+    {"comments", ColumnKind::Note},       {"comment", ColumnKind::Note},
+    {"email", ColumnKind::Labelled, "E-mail"}, {"email address", ColumnKind::Labelled, "E-mail"},
+    {"primary email", ColumnKind::Labelled, "E-mail"}, {"secondary email", ColumnKind::Labelled, "E-mail"},
+    {"nickname", ColumnKind::Labelled, "Nickname"}, {"nick name", ColumnKind::Labelled, "Nickname"},
+    {"birthday", ColumnKind::Labelled, "Birthday"}, {"birth date", ColumnKind::Labelled, "Birthday"},
+    {"date of birth", ColumnKind::Labelled, "Birthday"},
+    {"anniversary", ColumnKind::Labelled, "Anniversary"},
+    {"job title", ColumnKind::Labelled, "Title"}, {"organization title", ColumnKind::Labelled, "Title"},
+    {"position", ColumnKind::Labelled, "Title"},
+    // Outlook's "Title" is the courtesy title ("Mr."), as Google's "Name Prefix".
+    {"title", ColumnKind::Labelled, "Prefix"}, {"name prefix", ColumnKind::Labelled, "Prefix"},
+    {"prefix", ColumnKind::Labelled, "Prefix"}, {"suffix", ColumnKind::Labelled, "Suffix"},
+    {"name suffix", ColumnKind::Labelled, "Suffix"},
+    {"web page", ColumnKind::Labelled, "Web"}, {"website", ColumnKind::Labelled, "Web"},
+    {"web site", ColumnKind::Labelled, "Web"}, {"web address", ColumnKind::Labelled, "Web"},
+    {"homepage", ColumnKind::Labelled, "Web"}, {"home page", ColumnKind::Labelled, "Web"},
+    {"url", ColumnKind::Labelled, "Web"},
+    {"categories", ColumnKind::Labelled, "Categories"}, {"category", ColumnKind::Labelled, "Categories"},
+    {"mobile", ColumnKind::Phone, "Cell"}, {"mobile phone", ColumnKind::Phone, "Cell"},
+    {"mobile number", ColumnKind::Phone, "Cell"}, {"cell", ColumnKind::Phone, "Cell"},
+    {"cell phone", ColumnKind::Phone, "Cell"}, {"cellular", ColumnKind::Phone, "Cell"},
+    {"pager", ColumnKind::Phone, "Pager"}, {"pager number", ColumnKind::Phone, "Pager"},
+    {"car phone", ColumnKind::Phone, "Car"}, {"primary phone", ColumnKind::Phone, ""},
+    {"company main phone", ColumnKind::Phone, "Main"}, {"main phone", ColumnKind::Phone, "Main"},
+    {"email type", ColumnKind::Ignored}, {"email display name", ColumnKind::Ignored},
+    // Values an address book writes for every contact, saying nothing of this one.
+    {"group membership", ColumnKind::Ignored}, {"priority", ColumnKind::Ignored},
+    {"sensitivity", ColumnKind::Ignored}, {"private", ColumnKind::Ignored},
+    {"gender", ColumnKind::Ignored},
+};
+
+// Names of a set of columns: "Business Street", "Home City", "Work ZipCode", "Zip Code".
+constexpr Known kOfASet[] = {
+    {"street", ColumnKind::Street},        {"address", ColumnKind::Street},
+    {"street address", ColumnKind::Street}, {"po box", ColumnKind::Street},
+    {"address po box", ColumnKind::Street},
+    {"extended address", ColumnKind::Street}, {"city", ColumnKind::City},
+    {"town", ColumnKind::City},            {"state", ColumnKind::Region},
+    {"region", ColumnKind::Region},        {"province", ColumnKind::Region},
+    {"state/province", ColumnKind::Region}, {"zip", ColumnKind::Postal},
+    {"zip code", ColumnKind::Postal},      {"zipcode", ColumnKind::Postal},
+    {"postal code", ColumnKind::Postal},   {"postcode", ColumnKind::Postal},
+    {"post code", ColumnKind::Postal},     {"country", ColumnKind::Country},
+    {"country/region", ColumnKind::Country}, {"phone", ColumnKind::Phone},
+    {"phone number", ColumnKind::Phone},   {"telephone", ColumnKind::Phone},
+    {"tel", ColumnKind::Phone},            {"fax", ColumnKind::Phone, "Fax"},
+    {"fax number", ColumnKind::Phone, "Fax"}, {"formatted", ColumnKind::Ignored},
+};
+
+// The label a set gives its numbers, and the label of a Google number type.
+std::string setLabel(std::string_view group) {
+  if (group == "work" || group == "business") return "Work";
+  if (group == "home") return "Home";
+  return "";
+}
+
+std::string typeLabel(std::string_view type) {
+  std::string t = asciiLower(trimBlanks(type));
+  if (t.starts_with("* ")) t.erase(0, 2);  // Google marks the primary one so
+  if (t.find("fax") != std::string::npos) return "Fax";
+  if (t == "mobile" || t == "cell") return "Cell";
+  if (t == "work" || t == "business") return "Work";
+  if (t == "home") return "Home";
+  if (t == "main") return "Main";
+  if (t == "pager") return "Pager";
+  return "";
+}
+
+// Header text in small letters, one blank between words, every e-mail spelled "email".
+std::string normalised(std::string_view name) {
+  std::string out;
+  for (char c : asciiLower(trimBlanks(name))) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(c);
+  }
+  for (size_t at; (at = out.find("e-mail")) != std::string::npos;) out.replace(at, 6, "email");
+  return out;
+}
+
+CsvColumn columnOf(const std::string& header) {
+  CsvColumn c;
+  c.name = std::string(trimBlanks(header));
+  std::string n = normalised(header);
+  // This program's own columns; its address and phone read as those of the plain set.
+  for (const ContactField& field : kContactFields)
+    if (n == asciiLower(field.csvName) && field.role != ExchangeRole::Component &&
+        field.role != ExchangeRole::Phone) {
+      c.kind = ColumnKind::Field;
+      c.field = field.id;
+      return c;
+    }
+  // Google: "Phone 1 - Value", "Address 2 - City", "Organization 1 - Name".
+  if (const size_t dash = n.find(" - "); dash != std::string::npos) {
+    const std::string head = n.substr(0, dash), part = n.substr(dash + 3);
+    const size_t blank = head.rfind(' ');
+    const std::string base = head.substr(0, blank), index = blank == std::string::npos ? "" : head.substr(blank + 1);
+    c.group = index;
+    const bool value = part == "value";
+    const bool type = part == "type" || part == "label";
+    if (base == "phone" && value) c.kind = ColumnKind::Phone;
+    else if (base == "phone" && type) c.kind = ColumnKind::PhoneType;
+    else if (base == "email" && value) { c.kind = ColumnKind::Labelled; c.label = "E-mail"; }
+    else if (base == "website" && value) { c.kind = ColumnKind::Labelled; c.label = "Web"; }
+    else if (base == "organization" && part == "name") { c.kind = ColumnKind::Field; c.field = FieldId::Company; }
+    else if (base == "organization" && part == "title") { c.kind = ColumnKind::Labelled; c.label = "Title"; }
+    else if (base == "organization" && part == "department") c.kind = ColumnKind::Department;
+    else if (type || part == "formatted") c.kind = ColumnKind::Ignored;
+    else if (base == "address")
+      for (const Known& k : kOfASet)
+        if (part == k.name && k.kind != ColumnKind::Phone) c.kind = k.kind;
+    return c;
+  }
+  for (const Known& k : kWhole)
+    if (n == k.name) {
+      c.kind = k.kind;
+      c.label = std::string(k.label);
+      if (k.kind == ColumnKind::Field) c.field = n.find("organ") == 0 || n == "company name" ? FieldId::Company : FieldId::Name;
+      return c;
+    }
+  // Outlook's second and third lines, numbers and e-mails: "Business Street 2", "Home
+  // Phone 2", "E-mail 2 Address".
+  if (n.size() > 2 && n[n.size() - 2] == ' ' && n.back() >= '2' && n.back() <= '9') n.resize(n.size() - 2);
+  // "email 2 address", "email 3 type": the number of the e-mail says nothing here.
+  if (n.size() > 8 && n.starts_with("email ") && n[6] >= '1' && n[6] <= '9' && n[7] == ' ')
+    n.erase(6, 2);
+  for (const Known& k : kWhole)
+    if (n == k.name && k.kind == ColumnKind::Labelled) return {k.kind, FieldId::Name, std::string(k.label), "", c.name};
+  for (const std::string_view set : {"business ", "work ", "home ", "other ", ""}) {
+    if (!n.starts_with(set)) continue;
+    const std::string rest = n.substr(set.size());
+    for (const Known& k : kOfASet) {
+      if (rest != k.name) continue;
+      c.kind = k.kind;
+      c.group = std::string(trimBlanks(set));
+      if (c.group == "business") c.group = "work";
+      c.label = k.kind == ColumnKind::Phone && k.label.empty() ? setLabel(c.group) : std::string(k.label);
+      return c;
+    }
+  }
+  return c;
+}
+
+// Numbers that should become the contact's phone before others: plain and primary ones,
+// then work, home, mobile; a fax, pager or car phone last.
+int phoneRank(std::string_view label) {
+  static constexpr std::string_view kOrder[] = {"", "Tel", "Main", "Work", "Home", "Cell"};
+  for (size_t k = 0; k < std::size(kOrder); ++k)
+    if (label == kOrder[k]) return int(k);
+  return int(std::size(kOrder));
+}
+
+// Google writes several values of one column apart by " ::: ".
+std::vector<std::string> valuesOf(std::string_view text) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(" ::: ", at);
+    const std::string_view v = trimBlanks(text.substr(at, end == std::string_view::npos ? end : end - at));
+    if (!v.empty()) out.emplace_back(v);
+    if (end == std::string_view::npos) break;
+    at = end + 5;
+  }
+  return out;
+}
+
+// Outlook writes an empty date as "0/0/00".
+bool emptyDate(std::string_view v) { return v == "0/0/00" || v == "00/00/00" || v == "0.0.00"; }
+
+const RemarkLabel* remarkLabel(std::string_view text) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.label == text) return &label;
+  return nullptr;
+}
+
+struct AddressSet {
+  std::vector<std::string> street;
+  std::string city, region, postal, country;
+  bool any() const {
+    return !street.empty() || !city.empty() || !region.empty() || !postal.empty() || !country.empty();
+  }
+};
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const std::string& p : parts)
+    if (!p.empty()) out += (out.empty() ? "" : std::string(separator)) + p;
+  return out;
+}
+
+}  // namespace
+
+std::vector<CsvColumn> csvColumnsOf(const std::vector<std::string>& header) {
+  std::vector<CsvColumn> columns;
+  for (const std::string& name : header) columns.push_back(columnOf(name));
+  return columns;
+}
+
+bool namesAField(const std::vector<CsvColumn>& columns) {
+  return std::any_of(columns.begin(), columns.end(), [](const CsvColumn& c) {
+    return c.kind != ColumnKind::Unused && c.kind != ColumnKind::Ignored;
+  });
+}
+
+ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<CsvColumn>& columns) {
+  ContactDraft d;
+  std::string first, middle, last, department;
+  std::vector<std::string> sets;  // in the order of their first column
+  std::map<std::string, AddressSet> addresses;
+  std::map<std::string, std::string> typeOf;  // a number set's label
+  struct Number {
+    std::string number, label, group;
+    int rank;
+  };
+  std::vector<Number> numbers;
+  std::vector<std::string> notes;
+  for (size_t k = 0; k < row.size() && k < columns.size(); ++k) {
+    const CsvColumn& c = columns[k];
+    const std::string_view v = trimBlanks(row[k]);
+    const std::string& raw = row[k];  // blanks at the start are kept, as the export wrote them
+    const bool remark = c.kind == ColumnKind::Field && contactField(c.field).role == ExchangeRole::Line;
+    if (v.empty() && !remark) continue;
+    const bool ofASet = c.kind >= ColumnKind::Street && c.kind <= ColumnKind::Country;
+    if (ofASet && std::find(sets.begin(), sets.end(), c.group) == sets.end()) sets.push_back(c.group);
+    AddressSet& set = addresses[c.group];
+    switch (c.kind) {
+      case ColumnKind::Unused: case ColumnKind::Ignored: break;
+      case ColumnKind::Field:
+        // Every remark column keeps its line in its place, blank or not.
+        if (remark) {
+          const size_t line = size_t(c.field) - size_t(FieldId::Remark1);
+          if (d.remarks.size() <= line) d.remarks.resize(line + 1);
+          d.remarks[line] = trimPadding(raw);
+        } else {
+          d[c.field] = raw;
+        }
+        break;
+      case ColumnKind::First: first = v; break;
+      case ColumnKind::Middle: middle = v; break;
+      case ColumnKind::Last: last = v; break;
+      case ColumnKind::Department: department = v; break;
+      case ColumnKind::Street: set.street.push_back(raw); break;
+      case ColumnKind::City: set.city = raw; break;
+      case ColumnKind::Region: set.region = raw; break;
+      case ColumnKind::Postal: set.postal = raw; break;
+      case ColumnKind::Country: set.country = v; break;
+      case ColumnKind::Phone:
+        for (std::string& n : valuesOf(v)) numbers.push_back({std::move(n), c.label, c.group, 0});
+        break;
+      case ColumnKind::PhoneType: typeOf[c.group] = typeLabel(v); break;
+      case ColumnKind::Note: notes.emplace_back(v); break;
+      case ColumnKind::Labelled:
+        if (emptyDate(v)) break;
+        for (std::string& value : valuesOf(v))
+          if (const RemarkLabel* label = remarkLabel(c.label)) d.labelled.push_back({label, std::move(value)});
+        break;
+    }
+  }
+  // "Last, First Middle", as the record form keeps a name; a Name column otherwise.
+  if (!last.empty()) d[FieldId::Name] = last + (first.empty() && middle.empty() ? "" : ", ") + joined({first, middle}, " ");
+  else if (d[FieldId::Name].empty()) d[FieldId::Name] = joined({first, middle}, " ");
+  if (!department.empty()) d[FieldId::Company] = joined({d[FieldId::Company], department}, ", ");
+  bool placed = false;
+  for (const std::string& group : sets) {
+    const AddressSet& a = addresses[group];
+    if (!a.any()) continue;
+    if (!placed) {
+      placed = true;
+      d[FieldId::Address] = joined(a.street, ", ");
+      d[FieldId::City] = a.city;
+      d[FieldId::State] = a.region;
+      d[FieldId::Zip] = a.postal;
+      if (!a.country.empty()) d.labelled.push_back({remarkLabel("Country"), a.country});
+      continue;
+    }
+    const std::string whole = joined({joined(a.street, ", "), a.city, a.region, a.postal, a.country}, ", ");
+    const std::string label = group == "work" ? "Work address" : group == "home" ? "Home address" : "Address";
+    d.labelled.push_back({remarkLabel(label), whole});
+  }
+  for (Number& n : numbers) {
+    if (n.label.empty() && typeOf.count(n.group)) n.label = typeOf[n.group];
+    n.rank = phoneRank(n.label);
+  }
+  std::stable_sort(numbers.begin(), numbers.end(), [](const Number& a, const Number& b) { return a.rank < b.rank; });
+  for (Number& n : numbers) d.phones.push_back({std::move(n.number), std::move(n.label)});
+  for (const std::string& note : notes) {
+    size_t start = 0;
+    for (size_t end; (end = note.find_first_of("\r\n", start)) != std::string::npos; start = end + 1)
+      if (end > start) d.remarks.push_back(note.substr(start, end - start));
+    if (start < note.size()) d.remarks.push_back(note.substr(start));
+  }
+  return d;
+}
+
+}  // namespace corvalin
