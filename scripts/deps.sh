@@ -8,7 +8,7 @@ set -euo pipefail
 program=(cmake ninja-build g++ pkg-config libncurses-dev libcsv-dev libphonenumber-dev)
 deb=(debhelper dpkg-dev fakeroot lintian)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term baresip-core
-       khard abook python3-vobject)
+       khard abook python3-vobject vdirsyncer xandikos strace)
 case ${1:-test} in
   program) packages=("${program[@]}") ;;
   deb) packages=("${program[@]}" "${deb[@]}") ;;

@@ -8,6 +8,7 @@
 #include "contacts/directory.h"
 #include "contacts/folderlock.h"
 #include "exchange/commands.h"
+#include "exchange/sync.h"
 #include "app/screens.h"
 #include "platform/terminal.h"
 #include "platform/vpc_disk.h"
@@ -24,6 +25,8 @@ int exchange(const corvalin::CommandLine& line) {
                                       stdout);
     case corvalin::CommandAction::Import:
       return corvalin::importContacts(line.value, stdout);
+    case corvalin::CommandAction::Sync:
+      return corvalin::syncWithFolder({line.value, line.force}, stdout);
     default:
       return corvalin::findContacts(line.value, stdout);
   }
@@ -59,18 +62,21 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-  // The file to import, or the folder to export to, is named from where the command was
-  // given, not from --dir.
+  // The file to import, the folder to export to or to sync with, is named from where the
+  // command was given, not from --dir.
   const bool exportFolder = line.action == corvalin::CommandAction::Export && line.value != "csv" &&
                             line.value != "vcard";
-  if ((line.action == corvalin::CommandAction::Import && line.value != "-") || exportFolder) {
+  if ((line.action == corvalin::CommandAction::Import && line.value != "-") || exportFolder ||
+      line.action == corvalin::CommandAction::Sync) {
     std::error_code ignored;
     line.value = std::filesystem::absolute(line.value, ignored).string();
   }
   if (line.folder) {
     if (const auto problem = corvalin::enterFolder(*line.folder)) {
       std::fprintf(stderr, "corvalin: %s\n", problem->c_str());
-      return line.action == corvalin::CommandAction::Find ? 2 : 1;
+      const bool twoForFailure =
+          line.action == corvalin::CommandAction::Find || line.action == corvalin::CommandAction::Sync;
+      return twoForFailure ? 2 : 1;
     }
   }
   if (line.action == corvalin::CommandAction::Undo) return undo();

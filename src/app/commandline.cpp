@@ -21,13 +21,16 @@ constexpr const char* kUsageLines =
     "Usage: corvalin [--dir DIR] [/B]\n"
     "       corvalin [--dir DIR] --export vcard|csv|FOLDER/ | --import FILE|FOLDER |\n"
     "                --find TEXT\n"
-    "       corvalin [--dir DIR] --undo\n";
+    "       corvalin [--dir DIR] --undo\n"
+
+    "       corvalin [--dir DIR] --sync FOLDER [--force]\n";
 
 // The options that run one piece of work instead of the full screen, each with a value.
 constexpr std::pair<std::string_view, CommandAction> kWorkOptions[] = {
     {"--export", CommandAction::Export},
     {"--import", CommandAction::Import},
     {"--find", CommandAction::Find},
+    {"--sync", CommandAction::Sync},
 };
 
 }  // namespace
@@ -64,7 +67,7 @@ bool optionValue(std::string_view arg, std::string_view option, int& i, int argc
 bool takeWorkOption(CommandLine& line, std::string_view arg, int& i, int argc, char** argv,
                     std::string& problem) {
   constexpr const char* kOnlyOne =
-      "only one of --export, --import and --find can be given, and --undo only alone";
+      "only one of --export, --import, --find and --sync can be given, and --undo only alone";
   if (arg == "--undo") {
     if (line.action != CommandAction::Run) problem = kOnlyOne;
     line.action = CommandAction::Undo;
@@ -107,6 +110,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
     } else if (arg == "-V" || arg == "--version") {
       line.action = CommandAction::Version;
       return line;
+    } else if (arg == "--force") {
+      line.force = true;
     } else if (std::optional<std::string> folder;
                optionValue(arg, kDirOption, i, argc, argv, folder)) {
       if (!folder) return badUsage("option '--dir' needs a folder");
@@ -118,6 +123,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
       if (!problem.empty()) return badUsage(problem);
     }
   }
+  if (line.force && line.action != CommandAction::Sync) return badUsage("option '--force' goes with --sync");
   line.programArgs.push_back(nullptr);
   return line;
 }
@@ -156,6 +162,12 @@ std::string helpText() {
              "  --undo         put corv.dir back as it was before the last deletion or\n"
              "                 import (kept as corv.bak), and say what it holds; a second\n"
              "                 --undo puts back what the first took away\n"
+             "  --sync FOLDER  one two-way pass between corv.dir and a folder of vCards (one\n"
+             "                 .vcf a contact, as vdirsyncer keeps with a CardDAV server);\n"
+             "                 exit status 0 when all went through, 1 when something needs\n"
+             "                 a look (a conflict, cards left alone), 2 when it was refused\n"
+             "  --force        with --sync: go on although a side that held contacts at\n"
+             "                 the last sync holds none now\n"
              "\n"
              "In the selection and deletion windows, typing the start of a name jumps to\n"
              "it; Home, End, PgUp and PgDn go to the ends and by a page.\n"
@@ -190,7 +202,7 @@ std::string helpText() {
          "\n"
          "Exit status: 0 when left through the menu, 1 when a folder or data file cannot\n"
          "be used (or --undo finds nothing to restore), 2 for a bad command line or a\n"
-         "terminal that cannot show the screen (for --find as above).\n"
+         "terminal that cannot show the screen (for --find and --sync as above).\n"
          "See corvalin(1) for the keys of each screen and the file formats.\n";
 }
 

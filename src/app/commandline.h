@@ -8,12 +8,14 @@
 
 namespace corvalin {
 
-enum class CommandAction { Run, Help, Version, BadUsage, Export, Import, Find, Undo };
+enum class CommandAction { Run, Help, Version, BadUsage, Export, Import, Find, Undo, Sync };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
   std::optional<std::string> folder;  // --dir
-  std::string value;                  // --export's format, --import's file, --find's text
+  std::string value;                  // --export's format, --import's file, --find's text,
+                                      // --sync's folder
+  bool force = false;                 // --force, with --sync
   std::string problem;                // what was wrong, for BadUsage
   // argv[0] and the arguments the application reads for "/B", ending in a null pointer.
   // Options and their values are left out: "--dir /home/bob" is no monochrome switch.

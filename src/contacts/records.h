@@ -17,6 +17,8 @@ inline constexpr const char* kDirectoryFile = "corv.dir";
 // one generation --undo puts back.
 inline constexpr const char* kBackupFile = "corv.bak";
 inline constexpr const char* kBackupNoteFile = "corv.und";
+// Each contact as of the last --sync with a folder of cards (exchange/syncstate.h).
+inline constexpr const char* kSyncStateFile = "corv.syn";
 inline constexpr const char* kConfigFile = "corv.cfg";
 inline constexpr const char* kCallLogFile = "corv.log";
 inline constexpr const char* kDeleteScratchFile = "delete.tmp";
@@ -35,10 +37,11 @@ inline constexpr const char* kConfigFormFile = "configur.Frm";
 // Every file of the program's own. A name the user gives (a memo's) must reach none of
 // them, present or not: a memo over corv.lck would let a second copy run, over corv.log
 // it would become the call log, over a form file it would break the forms.
-inline constexpr std::array<const char*, 13> kOwnFiles = {
-    kDirectoryFile,     kIdentityFile,      kIdentityBackupFile, kBackupFile,       kBackupNoteFile,
-    kConfigFile,        kCallLogFile,       kDeleteScratchFile, kFolderLockFile,
-    kRecordLibraryFile, kRecordFormFile,    kConfigLibraryFile, kConfigFormFile};
+inline constexpr std::array<const char*, 14> kOwnFiles = {
+    kDirectoryFile,     kIdentityFile,   kIdentityBackupFile, kBackupFile,
+    kBackupNoteFile,    kSyncStateFile,  kConfigFile,         kCallLogFile,
+    kDeleteScratchFile, kFolderLockFile, kRecordLibraryFile,  kRecordFormFile,
+    kConfigLibraryFile, kConfigFormFile};
 
 // Whether `path` (links followed) names one of kOwnFiles in the data folder, or an
 // existing one wherever the program finds it, or a scratch file of the program's.
