@@ -159,10 +159,9 @@ class TerminalHost final : public Host {
     return static_cast<int64_t>(next > now ? next - now : 1);
   }
 
+  // The handlers' flags; the wake pipe is emptied only when a wait saw it readable, so
+  // a present costs no system call.
   void takeSignals() {
-    char sink[64];
-    while (::read(tty::wakeFd(), sink, sizeof sink) > 0) {
-    }
     const bool resized = tty::takeResize();
     if (resized) querySize();
     if (tty::takeRepaint() || resized) {
@@ -189,29 +188,67 @@ class TerminalHost final : public Host {
     invalidate(shown);
   }
 
-  Frame composeFrame() const {
-    Frame f;
-    f.rows = textRows();
-    f.cells.resize(static_cast<size_t>(f.rows) * kCols);
-    const uint8_t* mem = pageMemory(activePage());
-    for (size_t i = 0; i < f.cells.size(); ++i)
-      f.cells[i] = static_cast<uint16_t>(mem[2 * i] | (mem[2 * i + 1] << 8));
-    const PointerView p = pointerView();
-    if (mouseUsed && p.visible && p.row0 >= 0 && p.row0 < f.rows && p.col0 >= 0 && p.col0 < kCols) {
-      uint16_t& cell = f.cells[static_cast<size_t>(p.row0) * kCols + p.col0];
-      const uint8_t ch = static_cast<uint8_t>(((cell & 0xFF) & p.andChar) ^ p.xorChar);
-      const uint8_t at = static_cast<uint8_t>(((cell >> 8) & p.andAttr) ^ p.xorAttr);
-      cell = static_cast<uint16_t>(ch | (at << 8));
+  // The frame presented last and the page's bytes it was made from. Video memory is
+  // written freely, so its rows are found changed by comparing them with that copy, and
+  // only those rows are made again and compared cell by cell by the renderer.
+  Frame frame;
+  std::vector<uint8_t> presentedBytes;
+  int presentedPage = -1;
+  int pointerCell = -1;  // where the pointer was drawn into the frame, -1 when not
+  PointerView pointerDrawn{};
+
+  static bool samePointer(const PointerView& a, const PointerView& b) {
+    return a.andChar == b.andChar && a.andAttr == b.andAttr && a.xorChar == b.xorChar &&
+           a.xorAttr == b.xorAttr;
+  }
+
+  void composeFrame() {
+    constexpr size_t kRowBytes = 2 * kCols;
+    const int rows = textRows(), page = activePage();
+    const uint8_t* mem = pageMemory(page);
+    uint64_t changed = 0;
+    if (frame.rows != rows || presentedPage != page || presentedBytes.empty()) {
+      frame.rows = rows;
+      frame.cells.assign(static_cast<size_t>(rows) * kCols, 0);
+      presentedBytes.assign(static_cast<size_t>(rows) * kRowBytes, 0);
+      presentedPage = page;
+      pointerCell = -1;
+      changed = rows >= kMaxFrameRows ? ~uint64_t{0} : (uint64_t{1} << rows) - 1;
     }
+    const PointerView p = pointerView();
+    const bool pointerShown = mouseUsed && p.visible && p.row0 >= 0 && p.row0 < rows && p.col0 >= 0 && p.col0 < kCols;
+    const int cell = pointerShown ? p.row0 * kCols + p.col0 : -1;
+    if (cell != pointerCell || (cell >= 0 && !samePointer(p, pointerDrawn))) {
+      if (pointerCell >= 0) changed |= uint64_t{1} << (pointerCell / kCols);
+      if (cell >= 0) changed |= uint64_t{1} << (cell / kCols);
+    }
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* from = mem + static_cast<size_t>(r) * kRowBytes;
+      uint8_t* copy = presentedBytes.data() + static_cast<size_t>(r) * kRowBytes;
+      const bool rowChanged = std::memcmp(from, copy, kRowBytes) != 0;
+      if (rowChanged) std::memcpy(copy, from, kRowBytes);
+      if (!rowChanged && !((changed >> r) & 1)) continue;
+      changed |= uint64_t{1} << r;
+      uint16_t* cells = frame.cells.data() + static_cast<size_t>(r) * kCols;
+      for (int c = 0; c < kCols; ++c) cells[c] = static_cast<uint16_t>(from[2 * c] | (from[2 * c + 1] << 8));
+    }
+    if (cell >= 0 && ((changed >> p.row0) & 1)) {
+      uint16_t& drawn = frame.cells[static_cast<size_t>(cell)];
+      const uint8_t ch = static_cast<uint8_t>(((drawn & 0xFF) & p.andChar) ^ p.xorChar);
+      const uint8_t at = static_cast<uint8_t>(((drawn >> 8) & p.andAttr) ^ p.xorAttr);
+      drawn = static_cast<uint16_t>(ch | (at << 8));
+    }
+    pointerCell = cell;
+    pointerDrawn = p;
+    frame.changedRows = changed;
     int row0 = 0, col0 = 0;
-    getCursor(activePage(), row0, col0);
+    getCursor(page, row0, col0);
     uint8_t start = 0, end = 0;
     getCursorShape(start, end);
-    f.cursorVisible = !(start & 0x20) && row0 >= 0 && row0 < f.rows && col0 >= 0 && col0 < kCols;
-    f.cursorRow0 = row0;
-    f.cursorCol0 = col0;
-    f.blockCursor = end >= start && end - start >= 2;
-    return f;
+    frame.cursorVisible = !(start & 0x20) && row0 >= 0 && row0 < rows && col0 >= 0 && col0 < kCols;
+    frame.cursorRow0 = row0;
+    frame.cursorCol0 = col0;
+    frame.blockCursor = end >= start && end - start >= 2;
   }
 
   // Presents video memory; true when anything was sent.
@@ -226,7 +263,8 @@ class TerminalHost final : public Host {
       noticeShown = false;  // the mode may outgrow the terminal again without a resize
       caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
       placeScreen();
-      renderFrame(caps, composeFrame(), shown, bytes);
+      composeFrame();
+      renderFrame(caps, frame, shown, bytes);
     }
     if (bytes.empty()) return false;
     writeAll(bytes);
@@ -258,6 +296,12 @@ class TerminalHost final : public Host {
     std::exit(1);
   }
 
+  static void drainWakePipe() {
+    char sink[64];
+    while (::read(tty::wakeFd(), sink, sizeof sink) > 0) {
+    }
+  }
+
   static timespec toTimespec(int64_t micros) {
     return timespec{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
   }
@@ -268,10 +312,31 @@ class TerminalHost final : public Host {
     const uint64_t now = nowMicros();
     for (int64_t due : {decodeDeadline(decoder, now), queue.dueIn(now)})
       if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
+    std::vector<InputEvent> events;
+    if (timeout != 0 || now - lookedMicros >= kLookAgainMicros) readTerminal(timeout, events);
+    decodeTimeout(decoder, nowMicros(), events);
+    if (tooSmall()) hideFromScreen(events);
+    for (InputEvent& e : events)
+      if (e.kind == InputEvent::Kind::Mouse) {
+        toScreen(place, e);
+        mouseUsed = true;
+      }
+    queue.add(events);
+    if (queue.feed(nowMicros(), idle)) freshInput = true;
+  }
+
+  // A poll that would not wait looks at the terminal again only this long after the last
+  // look: after a key the program polls a few times before it waits, and those polls
+  // need ask the kernel nothing; a program that never waits still sees a key this soon.
+  static constexpr uint64_t kLookAgainMicros = 1000;
+  uint64_t lookedMicros = 0;
+
+  // One wait of up to `timeout` microseconds and one read of what the terminal sent.
+  void readTerminal(int64_t timeout, std::vector<InputEvent>& events) {
     pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
     timespec ts = toTimespec(timeout);
     if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
-    std::vector<InputEvent> events;
+    lookedMicros = nowMicros();
     if (fds[0].revents & POLLIN) {
       char buf[4096];
       ssize_t n = ::read(in, buf, sizeof buf);
@@ -282,16 +347,10 @@ class TerminalHost final : public Host {
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       terminalGone();
     }
-    decodeTimeout(decoder, nowMicros(), events);
-    if (fds[1].revents & POLLIN) takeSignals();  // a resize may have brought the notice
-    if (tooSmall()) hideFromScreen(events);
-    for (InputEvent& e : events)
-      if (e.kind == InputEvent::Kind::Mouse) {
-        toScreen(place, e);
-        mouseUsed = true;
-      }
-    queue.add(events);
-    if (queue.feed(nowMicros(), idle)) freshInput = true;
+    if (fds[1].revents & POLLIN) {
+      drainWakePipe();
+      takeSignals();  // a resize may have brought the notice
+    }
   }
 
   // The screen is hidden under the notice: keys typed blind and clicks on what cannot be
@@ -305,8 +364,10 @@ class TerminalHost final : public Host {
   void waitSignalsOnly(uint64_t micros) {
     pollfd fds[2] = {{in, 0, 0}, {tty::wakeFd(), POLLIN, 0}};
     timespec ts = toTimespec(static_cast<int64_t>(micros));
-    if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
-      terminalGone();
+    if (::ppoll(fds, 2, &ts, nullptr) <= 0) return;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone();
+    // The flags stay for the next present; an unread pipe would end every wait at once.
+    if (fds[1].revents & POLLIN) drainWakePipe();
   }
 };
 
