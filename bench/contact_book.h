@@ -35,7 +35,7 @@ class ContactBook {
 
   corvalin::ContactRecord next() {
     corvalin::ContactRecord r = corvalin::blankContact();
-    const std::string last = pick(surnames_, 0.9), first = pick(givenNames_, 1.0);
+    const std::string last = pick(surnames_, 0.6), first = pick(givenNames_, 0.7);
     const std::string company = rng_() % 2 ? pick(companies_, 0.8) : "";
     std::string name;
     switch (rng_() % 40) {
@@ -47,7 +47,7 @@ class ContactBook {
     corvalin::setField(r.name, name);
     corvalin::setField(r.company, company);
     char phone[11];
-    std::snprintf(phone, sizeof phone, "%s%03u%04u", pick(areaCodes_, 1.1).c_str(),
+    std::snprintf(phone, sizeof phone, "%s%03u%04u", pick(areaCodes_, 0.8).c_str(),
                   200 + unsigned(rng_() % 800), unsigned(rng_() % 10000));
     corvalin::setField(r.phone, phone);
     corvalin::setField(r.ld, rng_() % 3 ? "N" : "Y");

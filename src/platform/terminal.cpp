@@ -69,6 +69,9 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
 class TerminalHost final : public Host {
  public:
   int in = 0, out = 1;
+  // The terminal opened afresh without blocking, for the presents: a description of our
+  // own, so the flag is not the shell's. -1 when it cannot be opened (then `out`).
+  int presentFd = -1;
   TermCaps caps;
   Shown shown;
   KeyDecoder decoder;
@@ -141,6 +144,11 @@ class TerminalHost final : public Host {
       if (c == '\n' || c == '\r') c = ' ';
     std::fprintf(stderr, "corvalin: %s\n", line.c_str());
     std::exit(code);
+  }
+
+  void openPresentFd() {
+    const char* name = ::ttyname(out);
+    if (name != nullptr) presentFd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
 
   void querySize() {
@@ -286,7 +294,15 @@ class TerminalHost final : public Host {
   // does not block) is gone.
   static constexpr int kPresentLimitMillis = 1000;
   void writeAll(const std::string& bytes) {
-    if (writeAllBy(out, bytes.data(), bytes.size(), kPresentLimitMillis).end != WriteEnd::Done)
+    size_t sent = 0;
+    // A terminal with room takes it all at once, with no wait asked for first.
+    if (presentFd >= 0) {
+      const ssize_t n = ::write(presentFd, bytes.data(), bytes.size());
+      if (n > 0) sent = static_cast<size_t>(n);
+      if (sent == bytes.size()) return;
+    }
+    const int fd = presentFd >= 0 ? presentFd : out;
+    if (writeAllBy(fd, bytes.data() + sent, bytes.size() - sent, kPresentLimitMillis).end != WriteEnd::Done)
       terminalGone();
   }
 
@@ -448,12 +464,15 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   tty::installSignalHandlers();
   std::atexit(leaveAtExit);
   h.querySize();
+  h.openPresentFd();
   installHost(&h);
   tty::enter();
   const int code = program(argc, argv);
   h.present();
   tty::leave();
   installHost(nullptr);
+  if (h.presentFd >= 0) ::close(h.presentFd);
+  h.presentFd = -1;
   for (int port = 0; port < 3; ++port) setPrinter(port, nullptr);  // closes pipes, waits for them
   setSerialOpener(nullptr);
   setCallStarter(nullptr);
