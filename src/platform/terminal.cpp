@@ -325,12 +325,16 @@ class TerminalHost final : public Host {
   // Waits up to `timeout` microseconds (-1: no limit) for input or a signal, or less when
   // queued input comes due; decodes what arrived and feeds the machine from the queue.
   void waitInput(int64_t timeout, bool idle) {
-    const uint64_t now = nowMicros();
-    for (int64_t due : {decodeDeadline(decoder, now), queue.dueIn(now)})
+    uint64_t now = nowMicros();
+    const int64_t decodeDue = decodeDeadline(decoder, now);
+    for (int64_t due : {decodeDue, queue.dueIn(now)})
       if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
-    std::vector<InputEvent> events;
-    if (timeout != 0 || now - lookedMicros >= kLookAgainMicros) readTerminal(timeout, events);
-    decodeTimeout(decoder, nowMicros(), events);
+    events.clear();
+    // A sequence cut short is only ended once the terminal has been asked for the rest.
+    // The clock is read again only after a wait, which may have taken time.
+    if (timeout != 0 || decodeDue >= 0 || now - lookedMicros >= kLookAgainMicros)
+      now = readTerminal(timeout, events);
+    decodeTimeout(decoder, now, events);
     if (tooSmall()) hideFromScreen(events);
     for (InputEvent& e : events)
       if (e.kind == InputEvent::Kind::Mouse) {
@@ -338,7 +342,7 @@ class TerminalHost final : public Host {
         mouseUsed = true;
       }
     queue.add(events);
-    if (queue.feed(nowMicros(), idle)) freshInput = true;
+    if (queue.feed(now, idle)) freshInput = true;
   }
 
   // A poll that would not wait looks at the terminal again only this long after the last
@@ -346,9 +350,11 @@ class TerminalHost final : public Host {
   // need ask the kernel nothing; a program that never waits still sees a key this soon.
   static constexpr uint64_t kLookAgainMicros = 1000;
   uint64_t lookedMicros = 0;
+  std::vector<InputEvent> events;  // of one wait, kept so a key costs no allocation
 
-  // One wait of up to `timeout` microseconds and one read of what the terminal sent.
-  void readTerminal(int64_t timeout, std::vector<InputEvent>& events) {
+  // One wait of up to `timeout` microseconds and one read of what the terminal sent;
+  // the time after the wait.
+  uint64_t readTerminal(int64_t timeout, std::vector<InputEvent>& events) {
     pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
     timespec ts = toTimespec(timeout);
     if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
@@ -357,7 +363,7 @@ class TerminalHost final : public Host {
       char buf[4096];
       ssize_t n = ::read(in, buf, sizeof buf);
       if (n > 0)
-        decodeBytes(decoder, buf, static_cast<size_t>(n), nowMicros(), events);
+        decodeBytes(decoder, buf, static_cast<size_t>(n), lookedMicros, events);
       else if (n == 0 || (errno != EINTR && errno != EAGAIN))
         terminalGone();
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -367,6 +373,7 @@ class TerminalHost final : public Host {
       drainWakePipe();
       takeSignals();  // a resize may have brought the notice
     }
+    return lookedMicros;
   }
 
   // The screen is hidden under the notice: keys typed blind and clicks on what cannot be
