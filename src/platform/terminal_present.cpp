@@ -158,6 +158,16 @@ int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
   return same;
 }
 
+// The same cells when there are at least `least`, else some number below it, found as
+// soon as too many differ: most rows tried at a shift have not moved there.
+int sameCellsAtLeast(const Frame& frame, const Shown& shown, int row, int shownRow, int least) {
+  const size_t a = static_cast<size_t>(row) * kCols, b = static_cast<size_t>(shownRow) * kCols;
+  int differ = 0;
+  for (int c = 0; c < kCols; ++c)
+    if (shown.cells[b + c] != frame.cells[a + c] && ++differ > kCols - least) return 0;
+  return kCols - differ;
+}
+
 bool inRows(uint64_t rows, int r) { return (rows >> r) & 1; }
 
 // Rows outside `look` are the same on the terminal, so none of them moved.
@@ -177,7 +187,7 @@ Band bestBand(const Frame& frame, const Shown& shown, uint64_t look) {
       // A run of rows whose contents sit `shift` rows further down (up) on the terminal.
       int gain = 0, a = r;
       while (r < rows && r + shift >= 0 && r + shift < rows && same[r] < kCols) {
-        const int moved = sameCells(frame, shown, r, r + shift);
+        const int moved = sameCellsAtLeast(frame, shown, r, r + shift, std::max(kMinMovedCells, same[r] + 1));
         if (moved < kMinMovedCells || moved <= same[r]) break;
         gain += moved - same[r];
         ++r;
