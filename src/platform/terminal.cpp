@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -196,13 +197,13 @@ class TerminalHost final : public Host {
     invalidate(shown);
   }
 
-  // The frame presented last and the page's bytes it was made from. Video memory is
-  // written freely, so its rows are found changed by comparing them with that copy, and
-  // only those rows are made again and compared cell by cell by the renderer.
+  // The frame presented last: video memory as it was then, but for the pointer's cell.
+  // Video memory is written freely, so its rows are found changed by comparing them with
+  // the frame's, and only those rows are compared cell by cell by the renderer.
   Frame frame;
-  std::vector<uint8_t> presentedBytes;
   int presentedPage = -1;
   int pointerCell = -1;  // where the pointer was drawn into the frame, -1 when not
+  uint16_t pointerUnder = 0;  // the cell it hides
   PointerView pointerDrawn{};
 
   static bool samePointer(const PointerView& a, const PointerView& b) {
@@ -210,19 +211,35 @@ class TerminalHost final : public Host {
            a.xorAttr == b.xorAttr;
   }
 
+  // A cell of video memory is the character, then the attribute: on a little-endian
+  // machine the frame's cells, so a row compares and copies whole.
+  static bool copyIfChanged(const uint8_t* mem, uint16_t* cells) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (std::memcmp(mem, cells, 2 * kCols) == 0) return false;
+      std::memcpy(cells, mem, 2 * kCols);
+      return true;
+    }
+    bool changed = false;
+    for (int c = 0; c < kCols; ++c) {
+      const uint16_t cell = static_cast<uint16_t>(mem[2 * c] | (mem[2 * c + 1] << 8));
+      changed |= cells[c] != cell;
+      cells[c] = cell;
+    }
+    return changed;
+  }
+
   void composeFrame() {
-    constexpr size_t kRowBytes = 2 * kCols;
     const int rows = textRows(), page = activePage();
     const uint8_t* mem = pageMemory(page);
     uint64_t changed = 0;
-    if (frame.rows != rows || presentedPage != page || presentedBytes.empty()) {
+    if (frame.rows != rows || presentedPage != page || frame.cells.empty()) {
       frame.rows = rows;
       frame.cells.assign(static_cast<size_t>(rows) * kCols, 0);
-      presentedBytes.assign(static_cast<size_t>(rows) * kRowBytes, 0);
       presentedPage = page;
       pointerCell = -1;
       changed = rows >= kMaxFrameRows ? ~uint64_t{0} : (uint64_t{1} << rows) - 1;
     }
+    if (pointerCell >= 0) frame.cells[static_cast<size_t>(pointerCell)] = pointerUnder;
     const PointerView p = pointerView();
     const bool pointerShown = mouseUsed && p.visible && p.row0 >= 0 && p.row0 < rows && p.col0 >= 0 && p.col0 < kCols;
     const int cell = pointerShown ? p.row0 * kCols + p.col0 : -1;
@@ -230,18 +247,12 @@ class TerminalHost final : public Host {
       if (pointerCell >= 0) changed |= uint64_t{1} << (pointerCell / kCols);
       if (cell >= 0) changed |= uint64_t{1} << (cell / kCols);
     }
-    for (int r = 0; r < rows; ++r) {
-      const uint8_t* from = mem + static_cast<size_t>(r) * kRowBytes;
-      uint8_t* copy = presentedBytes.data() + static_cast<size_t>(r) * kRowBytes;
-      const bool rowChanged = std::memcmp(from, copy, kRowBytes) != 0;
-      if (rowChanged) std::memcpy(copy, from, kRowBytes);
-      if (!rowChanged && !((changed >> r) & 1)) continue;
-      changed |= uint64_t{1} << r;
-      uint16_t* cells = frame.cells.data() + static_cast<size_t>(r) * kCols;
-      for (int c = 0; c < kCols; ++c) cells[c] = static_cast<uint16_t>(from[2 * c] | (from[2 * c + 1] << 8));
-    }
-    if (cell >= 0 && ((changed >> p.row0) & 1)) {
+    for (int r = 0; r < rows; ++r)
+      if (copyIfChanged(mem + static_cast<size_t>(r) * 2 * kCols, frame.cells.data() + static_cast<size_t>(r) * kCols))
+        changed |= uint64_t{1} << r;
+    if (cell >= 0) {
       uint16_t& drawn = frame.cells[static_cast<size_t>(cell)];
+      pointerUnder = drawn;
       const uint8_t ch = static_cast<uint8_t>(((drawn & 0xFF) & p.andChar) ^ p.xorChar);
       const uint8_t at = static_cast<uint8_t>(((drawn >> 8) & p.andAttr) ^ p.xorAttr);
       drawn = static_cast<uint16_t>(ch | (at << 8));
@@ -260,10 +271,11 @@ class TerminalHost final : public Host {
   }
 
   // Presents video memory; true when anything was sent.
+  std::string bytes;  // of one present, kept so its room is not taken afresh each time
   bool presentNow() {
     takeSignals();
-    std::string bytes;
-    bytes.swap(pendingOut);
+    bytes.assign(pendingOut);
+    pendingOut.clear();
     if (tooSmall()) {
       if (!noticeShown) appendNotice(bytes);
       noticeShown = true;
