@@ -6,7 +6,8 @@
 # same way, and, on the lists, beside abook (Debian's package, installed here when missing
 # as root) moving through the very same book. The three get each key in turn, so a change
 # in the machine's load falls on all alike; the medians are given as ratios (goal: at
-# most twice the raw echo's CPU), since times move between machines.
+# most twice the raw echo's CPU), since times move between machines. Other work on the
+# machine moves the ratios by a tenth or more: judge them on a quiet one.
 set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
@@ -23,6 +24,9 @@ python3 - "$(realpath "$exe")" "$(realpath "$build")" <<'PY'
 import atexit, fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
 exe, build = sys.argv[1], sys.argv[2]
+# Everything on one processor, so each program wakes to the same caches whichever the
+# kernel would have picked.
+os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 root = tempfile.mkdtemp(prefix="corvalin-keys.")
 atexit.register(shutil.rmtree, root, True)
 book = os.path.join(root, "book")
