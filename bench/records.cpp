@@ -1,6 +1,6 @@
 // Building, sorting and showing the selection window for 32,767 contacts on the headless
 // host, whose virtual clock leaves the transition's own pacing out of the measurement.
-// Each is also given as a ratio to a floor measured in the same run (goal: within 1.5).
+// Each is also given as a ratio to a floor measured in the same run (goal: within 1.2).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <vector>
 
 #include "contacts/calllog.h"
@@ -23,22 +22,15 @@
 #include "console/builtin_screens.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "contact_book.h"
 #include "cpu_time.h"
 #include "temp_folder.h"
 
 namespace {
 
-// Random names from a small pool, so that many lines are equal and the sort works hard.
+// A book of `count` contacts with the spread of a real one (contact_book.h).
 void writeDirectory(int count) {
-  static const char* const first[] = {"Ann", "Bob", "carl", "Dana", "Eve", "Fred", "gus", "Hal"};
-  static const char* const last[] = {"Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia"};
-  std::mt19937 rng(42);
-  std::vector<corvalin::ContactRecord> records(size_t(count), corvalin::blankContact());
-  for (corvalin::ContactRecord& r : records) {
-    corvalin::setField(r.name, std::string(first[rng() % 8]) + " " + last[rng() % 6]);
-    corvalin::setField(r.company, "Company " + std::to_string(rng() % 100));
-    corvalin::setField(r.phone, std::to_string(5550000000ull + rng() % 10000));
-  }
+  const std::vector<corvalin::ContactRecord> records = benchsupport::ContactBook().records(count);
   corvalin::Directory f = corvalin::Directory::open();
   std::string why;
   if (!f.appendAll(records, why)) std::abort();
@@ -48,37 +40,30 @@ void writeDirectory(int count) {
 using benchsupport::TempFolder;
 
 // The least Enter on View Records can cost: the directory copied out of the page cache
-// in the list's blocks, the lines built by plain copies into one buffer, and a sort on a
-// 16-byte key (the first 14 bytes of the line and the record number).
+// in the list's blocks, the lines built by plain copies into one buffer, and std::sort of
+// the lines in the list's order: byte-wise (unsigned, so capitals before small letters)
+// over the whole line, equal lines in file order.
 void BM_Floor(benchmark::State& state) {
   TempFolder folder;
   writeDirectory(int(state.range(0)));
   corvalin::Directory f = corvalin::Directory::open(corvalin::Directory::Access::Read);
-  struct Key {
-    uint64_t hi, lo;
-    bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
-  };
+  constexpr size_t kWidth = corvalin::kListLineWidth;
   for (auto _ : state) {
     const int32_t count = f.count();
-    std::string lines(size_t(count) * corvalin::kListLineWidth, ' ');
+    std::string lines(size_t(count) * kWidth, ' ');
     corvalin::ContactRecord block[64];
     for (int32_t first = 0; first < count; first += 64) {
       const int32_t got = f.readBlock(first + 1, std::span(block, size_t(std::min(64, count - first))));
       for (int32_t k = 0; k < got; ++k)
-        corvalin::copyListLine(block[k], lines.data() + size_t(first + k) * corvalin::kListLineWidth);
+        corvalin::copyListLine(block[k], lines.data() + size_t(first + k) * kWidth);
     }
-    std::vector<Key> keys(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-      unsigned char b[16] = {};
-      std::memcpy(b, lines.data() + size_t(i) * corvalin::kListLineWidth + 1, 14);
-      Key& k = keys[size_t(i)];
-      k.hi = k.lo = 0;
-      for (int n = 0; n < 8; ++n) k.hi = k.hi << 8 | b[n];
-      for (int n = 8; n < 14; ++n) k.lo = k.lo << 8 | b[n];
-      k.lo = k.lo << 16 | uint64_t(i);
-    }
-    std::sort(keys.begin(), keys.end());
-    benchmark::DoNotOptimize(keys.data());
+    std::vector<const char*> order(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) order[size_t(i)] = lines.data() + size_t(i) * kWidth;
+    std::sort(order.begin(), order.end(), [](const char* a, const char* b) {
+      const int c = std::memcmp(a, b, kWidth);  // memcmp compares as unsigned char
+      return c != 0 ? c < 0 : a < b;
+    });
+    benchmark::DoNotOptimize(order.data());
   }
   f.close();
 }
@@ -156,7 +141,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto floor = std::find_if(cpu_.begin(), cpu_.end(),
                                     [](const auto& e) { return e.first.starts_with("BM_Floor"); });
     if (floor == cpu_.end()) return;
-    std::printf("Ratios to the floor of this run (%.2f ms of CPU), goal within 1.5:\n",
+    std::printf("Ratios to the floor of this run (%.2f ms of CPU), goal within 1.2:\n",
                 floor->second);
     for (const auto& [name, cpu] : cpu_)
       if (name != floor->first) std::printf("  %-40s %.2f\n", name.c_str(), cpu / floor->second);

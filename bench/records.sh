@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
-# The whole program with 32,767 contacts on a pseudo-terminal: the peak memory of the
-# process in the selection window and in Add/Update's picking window (VmHWM, goal under
-# 6.5 MiB), and the CPU time from
-# Enter on "View Records" until the window stands, in clock ticks (the transition's own
-# pacing is sleep and costs no CPU; bench_records gives the CPU as a ratio to its floor).
+# The whole program with 32,767 contacts (the realistic book of bench/contact_book.h) on a
+# pseudo-terminal: the CPU from Enter on "View Records" until the window stands and from
+# F3 on the record form until the picking window stands, beside abook (Debian's package)
+# loading the very same book until its list stands, and the peak memory of each (VmHWM;
+# corvalin's goal under 6.5 MiB). The transition's own pacing is sleep and costs no CPU;
+# bench_records gives the list's CPU as a ratio to its floor.
 set -euo pipefail
 build=${1:-build}
 exe="$build/corvalin"
-if [ ! -x "$exe" ]; then echo "records: $exe is not built"; exit 0; fi
-python3 - "$(realpath "$exe")" "$(dirname "$0")" <<'PY'
-import fcntl, os, pty, select, shutil, struct, sys, tempfile, termios, time
+if [ ! -x "$exe" ] || [ ! -x "$build/bench_contact_book" ]; then echo "records: $exe is not built"; exit 0; fi
+python3 - "$(realpath "$exe")" "$(realpath "$build")" <<'PY'
+import fcntl, os, pty, select, shutil, struct, subprocess, sys, tempfile, termios, time
 
-exe = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from contacts import fill_directory
+exe, build = sys.argv[1], sys.argv[2]
 folder = tempfile.mkdtemp(prefix="corvalin-records.")
-first = ["Ann", "Bob", "carl", "Dana", "Eve", "Fred", "gus", "Hal"]
-last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia"]
-fill_directory(exe, folder, ({"Name": f"{first[n * 7 % 8]} {last[n * 5 % 6]}",
-                               "Company": f"Company {n * 31 % 100}", "Phone": f"555{n:07d}", "LD": "N"}
-                              for n in range(32767)))
+abook_file = os.path.join(folder, "addressbook")
+subprocess.run([os.path.join(build, "bench_contact_book"), folder, "32767", abook_file], check=True)
+open(os.path.join(folder, "abookrc"), "w").close()
 
-pid, fd = pty.fork()
-if pid == 0:
-    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    os.chdir(folder)
-    os.environ["TERM"] = "xterm-256color"
-    os.execv(exe, [exe])
 
-def drain(quiet):
+def start(args):
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.chdir(folder)
+        os.environ.update(TERM="xterm-256color", HOME=folder, CORVALIN_SOUND="off")
+        os.execvp(args[0], args)
+    return pid, fd
+
+
+def drain(fd, quiet):
     """Reads the terminal output until it has been quiet for `quiet` seconds."""
     while True:
         ready, _, _ = select.select([fd], [], [], quiet)
@@ -40,45 +41,63 @@ def drain(quiet):
         except OSError:
             return
 
-def cpu_ms():
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
-def status(key):
+def cpu_ms(pid):
+    return int(open(f"/proc/{pid}/schedstat").read().split()[0]) / 1e6
+
+
+def status(pid, key):
     for line in open(f"/proc/{pid}/status"):
         if line.startswith(key):
             return int(line.split()[1])
     return 0
 
-drain(1.0)
+
+abook = None
+if shutil.which("abook"):
+    apid, afd = start(["abook", "--config", os.path.join(folder, "abookrc"), "--datafile", abook_file])
+    drain(afd, 1.5)
+    abook = (cpu_ms(apid), status(apid, "VmHWM:"))
+    os.kill(apid, 9)
+    os.waitpid(apid, 0)
+    os.close(afd)
+
+pid, fd = start([exe])
+drain(fd, 1.0)
 os.write(fd, b"x")           # leave the title
-drain(1.5)                   # main menu through its transition
-menu_kib = status("VmHWM:")
-before = cpu_ms()
+drain(fd, 1.5)                   # main menu through its transition
+menu_kib = status(pid, "VmHWM:")
+before = cpu_ms(pid)
 os.write(fd, b"\r")          # View Records
-drain(1.5)
-cpu = cpu_ms() - before
-peak_kib = status("VmHWM:")
+drain(fd, 1.5)
+cpu = cpu_ms(pid) - before
+peak_kib = status(pid, "VmHWM:")
 os.write(fd, b"\x1b[21~")    # F10 back to the menu
-drain(1.5)
+drain(fd, 1.5)
 # The picking window of Add/Update, its peak counted afresh from the main menu.
 with open(f"/proc/{pid}/clear_refs", "w") as refs:
     refs.write("5")
 os.write(fd, b"\x1b[B\r")     # Add/Update Records
-drain(1.5)
+drain(fd, 1.5)
+before = cpu_ms(pid)
 os.write(fd, b"\x1bOR")       # F3: the picking window
-drain(1.5)
-picking_kib = status("VmHWM:")
+drain(fd, 1.5)
+picking_cpu = cpu_ms(pid) - before
+picking_kib = status(pid, "VmHWM:")
 os.write(fd, b"\x1b[21~")    # F10 leaves Add/Update
-drain(1.5)
+drain(fd, 1.5)
 os.write(fd, b"\x1b[B" * 5 + b"\r")
-drain(1.0)
+drain(fd, 1.0)
 os.waitpid(pid, 0)
 shutil.rmtree(folder)
-print("records: 32767 contacts, the list windows on an 80x25 pseudo-terminal")
-print(f"  CPU from Enter to the selection window: {cpu:.0f} ms (clock-tick resolution)")
+print("records: 32767 contacts, the list windows on an 80x25 pseudo-terminal, beside abook")
+peer = f", {cpu / abook[0]:.2f}x abook's CPU to its list" if abook else ""
+print(f"  CPU from Enter to the selection window: {cpu:.1f} ms{peer}")
+peer = f", {picking_cpu / abook[0]:.2f}x abook's" if abook else ""
+print(f"  CPU from F3 to the picking window: {picking_cpu:.1f} ms{peer}")
+peer = f", {max(peak_kib, picking_kib) / abook[1]:.2f}x abook's {abook[1] / 1024:.2f} MiB" if abook else ""
 print(f"  peak memory (VmHWM), goal under 6.5 MiB: {peak_kib / 1024:.2f} MiB in the selection"
       f" window, {picking_kib / 1024:.2f} MiB in the picking window"
-      f" ({menu_kib / 1024:.2f} MiB at the main menu)")
+      f" ({menu_kib / 1024:.2f} MiB at the main menu){peer}")
 sys.exit(0 if max(peak_kib, picking_kib) < 6.5 * 1024 else 1)
 PY

@@ -8,13 +8,14 @@
 namespace corvalin {
 namespace {
 
-// Lines are first dealt into buckets by their leading bits until a bucket has no more
-// keys than this (64 KiB of them); each bucket is then sorted on 16-byte keys.
-constexpr size_t kScratchKeys = 4096;
-constexpr int kDigitBits = 8;
+// Ranges of more lines than this are dealt into buckets by their next byte; smaller ones
+// are sorted on 16-byte keys (a bucket's keys stay in the first levels of the cache).
+constexpr size_t kDealAbove = 256;
+// Bytes of a line in one key, beside the 16 bits of its index.
+constexpr int32_t kKeyBytes = 14;
 
-// A line's key: up to 112 bits packed from its bytes, then the 16 bits of its index, so
-// no two keys are equal and lines that pack alike keep their stored order.
+// A line's key: kKeyBytes of it from some column on, big-endian, then its index, so no
+// two keys are equal and lines that pack alike keep their stored order.
 struct Key {
   uint64_t hi = 0, lo = 0;
   bool operator<(const Key& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
@@ -22,30 +23,50 @@ struct Key {
   bool packedAs(const Key& o) const { return hi == o.hi && (lo >> 16) == (o.lo >> 16); }
 };
 
-// A column in which the lines differ, and the bits of it that do: the others are the
-// same in every line, so dropping them keeps the order. Names padded with blanks and
-// phones that share their area code thus still differ within one key. Its code, the
-// byte masked and shifted right by `drop`, is `bits` wide and stands at `bit` of all
-// the columns' codes one after another.
-struct Column {
-  int32_t at;
-  uint8_t mask, drop, bits;
-  int32_t bit;
-
-  uint32_t code(const uint8_t* line) const { return uint32_t(line[at] & mask) >> drop; }
-};
+uint64_t bigEndian(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
 
 struct Lines {
   const uint8_t* bytes;
-  int32_t width;
-  std::vector<Column> columns;
-  int32_t bits;  // of all the codes
+  int32_t count, width;
+  // For each column, the first column from it on in which the lines differ (width when
+  // none does): columns every line shares cannot order them, so no key holds them first.
+  std::vector<int32_t> nextVarying;
 
   const uint8_t* line(uint16_t index) const { return bytes + size_t(index) * size_t(width); }
+
+  // Two 8-byte loads where the buffer goes on for 16 bytes, else byte by byte; bytes
+  // past the line's end read as 0.
+  Key key(uint16_t index, int32_t from) const {
+    const uint8_t* at = line(index) + from;
+    const int32_t left = width - from;
+    Key k;
+    if (size_t(index) * size_t(width) + size_t(from) + 16 <= size_t(count) * size_t(width)) {
+      k.hi = bigEndian(at);
+      k.lo = bigEndian(at + 8) & ~uint64_t{0xFFFF};
+      if (left <= 8) {
+        if (left < 8) k.hi &= ~uint64_t{0} << (8 * (8 - left));
+        k.lo = 0;
+      } else if (left < kKeyBytes) {
+        k.lo &= ~uint64_t{0} << (8 * (16 - left));
+      }
+    } else {
+      uint8_t b[16] = {};
+      std::memcpy(b, at, size_t(std::min(left, kKeyBytes)));
+      k.hi = bigEndian(b);
+      k.lo = bigEndian(b + 8) & ~uint64_t{0xFFFF};
+    }
+    k.lo |= index;
+    return k;
+  }
 };
 
-// The bits that vary in each column: each line against the first, eight columns to a
-// 64-bit word, so the pass over the lines stays far cheaper than the sort.
+// The columns that vary: each line against the first, eight columns to a 64-bit word, so
+// the pass over the lines stays far cheaper than the sort.
 Lines varyingColumns(const uint8_t* lines, int32_t count, int32_t width) {
   std::vector<uint8_t> varying(size_t(width), 0);
   for (int32_t i = 1; i < count; ++i) {
@@ -61,148 +82,73 @@ Lines varyingColumns(const uint8_t* lines, int32_t count, int32_t width) {
     }
     for (; c < width; ++c) varying[size_t(c)] |= uint8_t(lines[c] ^ line[c]);
   }
-  Lines l{lines, width, {}, 0};
-  for (int32_t c = 0; c < width; ++c) {
-    const uint8_t mask = varying[size_t(c)];
-    if (mask == 0) continue;
-    const int drop = std::countr_zero(mask), bits = std::bit_width(mask) - drop;
-    l.columns.push_back({c, mask, uint8_t(drop), uint8_t(bits), l.bits});
-    l.bits += bits;
-  }
+  Lines l{lines, count, width, std::vector<int32_t>(size_t(width) + 1, width)};
+  for (int32_t c = width - 1; c >= 0; --c)
+    l.nextVarying[size_t(c)] = varying[size_t(c)] ? c : l.nextVarying[size_t(c) + 1];
   return l;
 }
 
-// ---- Sorting a bucket on keys ---------------------------------------------------------
-
-// Where a column's code goes in a key word: shifted left by `at`.
-struct Place {
-  const Column* column;
-  uint8_t at;
-};
-
-// The columns from `start` on that fit in a key, most significant first: those in hi,
-// then those in lo above the 16 bits of the index. No column is split between the two.
-struct KeyPlaces {
-  std::vector<Place> hi, lo;
-  size_t columns() const { return hi.size() + lo.size(); }
-};
-
-KeyPlaces keyPlaces(const Lines& l, size_t start) {
-  KeyPlaces places;
-  std::vector<Place>* word = &places.hi;
-  int free = 64;
-  for (size_t c = start; c < l.columns.size(); ++c) {
-    const int bits = l.columns[c].bits;
-    if (bits > free && word == &places.hi) word = &places.lo, free = 48;
-    if (bits > free) break;
-    free -= bits;
-    word->push_back({&l.columns[c], uint8_t(free + (word == &places.lo ? 16 : 0))});
-  }
-  return places;
-}
-
-uint64_t packWord(const uint8_t* line, const std::vector<Place>& places) {
-  uint64_t word = 0;
-  for (const Place& p : places) word |= uint64_t(p.column->code(line)) << p.at;
-  return word;
-}
-
-void packKeys(const Lines& l, const KeyPlaces& places, Key* first, Key* last) {
-  for (Key* k = first; k != last; ++k) {
-    const uint8_t* line = l.line(k->index());
-    k->hi = packWord(line, places.hi);
-    k->lo = packWord(line, places.lo) | k->index();
-  }
-}
-
-// Sorts by the columns from `start` on; lines that pack alike in one key go on to the
-// next columns, so the order is exact however long the lines' common parts are.
-void sortKeys(const Lines& l, size_t start, Key* first, Key* last) {
-  const KeyPlaces places = keyPlaces(l, start);
-  packKeys(l, places, first, last);
-  const size_t end = start + places.columns();
-  std::sort(first, last);
-  if (end == l.columns.size()) return;  // every column that differs was compared
-  for (Key* run = first; run != last;) {
-    Key* next = run + 1;
-    while (next != last && next->packedAs(*run)) ++next;
-    if (next - run > 1) sortKeys(l, end, run, next);
-    run = next;
-  }
-}
-
-// The bucket's lines agree on every code bit before `bit`, so the columns before the
-// one holding it cannot order them.
-void sortBucket(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
-                std::vector<Key>& scratch) {
-  size_t start = 0;
-  while (start < l.columns.size() && l.columns[start].bit + l.columns[start].bits <= bit) ++start;
-  const size_t n = size_t(last - first);
-  scratch.resize(n);
-  for (size_t i = 0; i < n; ++i) scratch[i].lo = first[i];
-  sortKeys(l, start, scratch.data(), scratch.data() + n);
-  for (size_t i = 0; i < n; ++i) first[i] = scratch[i].index();
-}
-
-// ---- Dealing lines into buckets -------------------------------------------------------
-
-// The code bits [bit, bit + kDigitBits) of a line, gathered from the columns that hold
-// them; bits past the last column read as 0.
-struct Digit {
-  std::vector<std::pair<const Column*, int>> parts;  // a column and its code's left shift
-
-  Digit(const Lines& l, int32_t bit) {
-    for (const Column& c : l.columns)
-      if (c.bit < bit + kDigitBits && c.bit + c.bits > bit)
-        parts.emplace_back(&c, bit + kDigitBits - (c.bit + c.bits));
-  }
-  uint32_t of(const uint8_t* line) const {
-    uint32_t digit = 0;
-    for (const auto& [column, shift] : parts) {
-      const uint32_t code = column->code(line);
-      digit |= shift >= 0 ? code << shift : code >> -shift;
-    }
-    return digit & ((1u << kDigitBits) - 1);
-  }
-};
-
-// Orders the indices [first, last), whose lines agree on every code bit before `bit`:
-// a large range is dealt in place into buckets by its next bits, a small one sorted.
-void sortRange(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
-               std::vector<Key>& scratch) {
-  const size_t n = size_t(last - first);
-  if (n < 2) return;
-  if (bit >= l.bits) {  // equal lines: dealing does not keep their stored order
-    std::sort(first, last);
+// Sorts keys by the lines from column `from` on; lines that pack alike in one key go on
+// to the columns after it, so the order is exact however long the lines' common parts
+// are. The keys are made again in place for each of those runs: no memory is taken.
+void sortKeys(const Lines& l, int32_t from, Key* first, Key* last) {
+  from = l.nextVarying[size_t(from)];
+  if (from >= l.width) {  // equal lines
+    std::sort(first, last, [](const Key& a, const Key& b) { return a.index() < b.index(); });
     return;
   }
-  if (n <= kScratchKeys) return sortBucket(l, bit, first, last, scratch);
-  constexpr uint32_t kBuckets = 1u << kDigitBits;
-  uint32_t next[kBuckets] = {}, end[kBuckets];
-  {
-    // Each line's digit is worked out once and moves with its index.
-    const Digit digit(l, bit);
-    std::vector<uint8_t> digits(n);
-    for (size_t i = 0; i < n; ++i) ++next[digits[i] = uint8_t(digit.of(l.line(first[i])))];
-    for (uint32_t b = 0, at = 0; b < kBuckets; ++b) {
-      at += next[b];
-      end[b] = at;
-      next[b] = at - next[b];
-    }
-    // Each index goes straight to its bucket, the one it displaces on in turn.
-    for (uint32_t b = 0; b < kBuckets; ++b)
-      while (next[b] < end[b]) {
-        uint16_t index = first[next[b]];
-        for (uint8_t d = digits[next[b]]; d != b;) {
-          const uint32_t to = next[d]++;
-          std::swap(index, first[to]);
-          std::swap(d, digits[to]);
-        }
-        first[next[b]++] = index;
-      }
+  for (Key* k = first; k != last; ++k) *k = l.key(k->index(), from);
+  std::sort(first, last);
+  const int32_t next = from + kKeyBytes;
+  if (next >= l.width) return;  // the keys held the lines' ends
+  for (Key* run = first; run != last;) {
+    Key* end = run + 1;
+    while (end != last && end->packedAs(*run)) ++end;
+    if (end - run > 1) sortKeys(l, next, run, end);
+    run = end;
   }
+}
+
+void sortBucket(const Lines& l, int32_t from, uint16_t* first, uint16_t* last,
+                std::vector<Key>& keys) {
+  const size_t n = size_t(last - first);
+  keys.resize(n);
+  for (size_t i = 0; i < n; ++i) keys[i].lo = first[i];
+  sortKeys(l, from, keys.data(), keys.data() + n);
+  for (size_t i = 0; i < n; ++i) first[i] = keys[i].index();
+}
+
+// Orders the indices [first, last), whose lines agree on every column before `column`:
+// a large range is dealt in place into buckets by its next varying byte, a small one
+// sorted on keys. `digits` holds a byte for each of the range's places.
+void sortRange(const Lines& l, int32_t column, uint16_t* first, uint16_t* last, uint8_t* digits,
+               std::vector<Key>& keys) {
+  const size_t n = size_t(last - first);
+  if (n < 2) return;
+  column = l.nextVarying[size_t(column)];
+  if (n <= kDealAbove || column >= l.width) return sortBucket(l, column, first, last, keys);
+  constexpr uint32_t kBuckets = 256;
+  uint32_t next[kBuckets] = {}, end[kBuckets];
+  // Each line's byte is read once and moves with its index.
+  for (size_t i = 0; i < n; ++i) ++next[digits[i] = l.line(first[i])[column]];
+  for (uint32_t b = 0, at = 0; b < kBuckets; ++b) {
+    at += next[b];
+    end[b] = at;
+    next[b] = at - next[b];
+  }
+  // Each index goes straight to its bucket, the one it displaces on in turn.
+  for (uint32_t b = 0; b < kBuckets; ++b)
+    while (next[b] < end[b]) {
+      uint16_t index = first[next[b]];
+      for (uint8_t d = digits[next[b]]; d != b;) {
+        const uint32_t to = next[d]++;
+        std::swap(index, first[to]);
+        std::swap(d, digits[to]);
+      }
+      first[next[b]++] = index;
+    }
   for (uint32_t b = 0, at = 0; b < kBuckets; at = end[b++])
-    sortRange(l, bit + kDigitBits, first + at, first + end[b], scratch);
+    sortRange(l, column + 1, first + at, first + end[b], digits + at, keys);
 }
 
 }  // namespace
@@ -210,9 +156,10 @@ void sortRange(const Lines& l, int32_t bit, uint16_t* first, uint16_t* last,
 void sortLineOrder(const char* lines, int32_t count, int32_t width, uint16_t* order) {
   const Lines l = varyingColumns(reinterpret_cast<const uint8_t*>(lines), count, width);
   for (int32_t i = 0; i < count; ++i) order[i] = uint16_t(i);
-  std::vector<Key> scratch;
-  scratch.reserve(std::min(size_t(count), kScratchKeys));
-  sortRange(l, 0, order, order + count, scratch);
+  std::vector<uint8_t> digits(static_cast<size_t>(count));
+  std::vector<Key> keys;
+  keys.reserve(std::min(size_t(count), kDealAbove));
+  sortRange(l, 0, order, order + count, digits.data(), keys);
 }
 
 }  // namespace corvalin

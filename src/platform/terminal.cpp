@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,9 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
 class TerminalHost final : public Host {
  public:
   int in = 0, out = 1;
+  // The terminal opened afresh without blocking, for the presents: a description of our
+  // own, so the flag is not the shell's. -1 when it cannot be opened (then `out`).
+  int presentFd = -1;
   TermCaps caps;
   Shown shown;
   KeyDecoder decoder;
@@ -143,6 +147,11 @@ class TerminalHost final : public Host {
     std::exit(code);
   }
 
+  void openPresentFd() {
+    const char* name = ::ttyname(out);
+    if (name != nullptr) presentFd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+
   void querySize() {
     winsize ws{};
     if (::ioctl(out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -159,10 +168,9 @@ class TerminalHost final : public Host {
     return static_cast<int64_t>(next > now ? next - now : 1);
   }
 
+  // The handlers' flags; the wake pipe is emptied only when a wait saw it readable, so
+  // a present costs no system call.
   void takeSignals() {
-    char sink[64];
-    while (::read(tty::wakeFd(), sink, sizeof sink) > 0) {
-    }
     const bool resized = tty::takeResize();
     if (resized) querySize();
     if (tty::takeRepaint() || resized) {
@@ -189,37 +197,86 @@ class TerminalHost final : public Host {
     invalidate(shown);
   }
 
-  Frame composeFrame() const {
-    Frame f;
-    f.rows = textRows();
-    f.cells.resize(static_cast<size_t>(f.rows) * kCols);
-    const uint8_t* mem = pageMemory(activePage());
-    for (size_t i = 0; i < f.cells.size(); ++i)
-      f.cells[i] = static_cast<uint16_t>(mem[2 * i] | (mem[2 * i + 1] << 8));
-    const PointerView p = pointerView();
-    if (mouseUsed && p.visible && p.row0 >= 0 && p.row0 < f.rows && p.col0 >= 0 && p.col0 < kCols) {
-      uint16_t& cell = f.cells[static_cast<size_t>(p.row0) * kCols + p.col0];
-      const uint8_t ch = static_cast<uint8_t>(((cell & 0xFF) & p.andChar) ^ p.xorChar);
-      const uint8_t at = static_cast<uint8_t>(((cell >> 8) & p.andAttr) ^ p.xorAttr);
-      cell = static_cast<uint16_t>(ch | (at << 8));
+  // The frame presented last: video memory as it was then, but for the pointer's cell.
+  // Video memory is written freely, so its rows are found changed by comparing them with
+  // the frame's, and only those rows are compared cell by cell by the renderer.
+  Frame frame;
+  int presentedPage = -1;
+  int pointerCell = -1;  // where the pointer was drawn into the frame, -1 when not
+  uint16_t pointerUnder = 0;  // the cell it hides
+  PointerView pointerDrawn{};
+
+  static bool samePointer(const PointerView& a, const PointerView& b) {
+    return a.andChar == b.andChar && a.andAttr == b.andAttr && a.xorChar == b.xorChar &&
+           a.xorAttr == b.xorAttr;
+  }
+
+  // A cell of video memory is the character, then the attribute: on a little-endian
+  // machine the frame's cells, so a row compares and copies whole.
+  static bool copyIfChanged(const uint8_t* mem, uint16_t* cells) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (std::memcmp(mem, cells, 2 * kCols) == 0) return false;
+      std::memcpy(cells, mem, 2 * kCols);
+      return true;
     }
+    bool changed = false;
+    for (int c = 0; c < kCols; ++c) {
+      const uint16_t cell = static_cast<uint16_t>(mem[2 * c] | (mem[2 * c + 1] << 8));
+      changed |= cells[c] != cell;
+      cells[c] = cell;
+    }
+    return changed;
+  }
+
+  void composeFrame() {
+    const int rows = textRows(), page = activePage();
+    const uint8_t* mem = pageMemory(page);
+    uint64_t changed = 0;
+    if (frame.rows != rows || presentedPage != page || frame.cells.empty()) {
+      frame.rows = rows;
+      frame.cells.assign(static_cast<size_t>(rows) * kCols, 0);
+      presentedPage = page;
+      pointerCell = -1;
+      changed = rows >= kMaxFrameRows ? ~uint64_t{0} : (uint64_t{1} << rows) - 1;
+    }
+    if (pointerCell >= 0) frame.cells[static_cast<size_t>(pointerCell)] = pointerUnder;
+    const PointerView p = pointerView();
+    const bool pointerShown = mouseUsed && p.visible && p.row0 >= 0 && p.row0 < rows && p.col0 >= 0 && p.col0 < kCols;
+    const int cell = pointerShown ? p.row0 * kCols + p.col0 : -1;
+    if (cell != pointerCell || (cell >= 0 && !samePointer(p, pointerDrawn))) {
+      if (pointerCell >= 0) changed |= uint64_t{1} << (pointerCell / kCols);
+      if (cell >= 0) changed |= uint64_t{1} << (cell / kCols);
+    }
+    for (int r = 0; r < rows; ++r)
+      if (copyIfChanged(mem + static_cast<size_t>(r) * 2 * kCols, frame.cells.data() + static_cast<size_t>(r) * kCols))
+        changed |= uint64_t{1} << r;
+    if (cell >= 0) {
+      uint16_t& drawn = frame.cells[static_cast<size_t>(cell)];
+      pointerUnder = drawn;
+      const uint8_t ch = static_cast<uint8_t>(((drawn & 0xFF) & p.andChar) ^ p.xorChar);
+      const uint8_t at = static_cast<uint8_t>(((drawn >> 8) & p.andAttr) ^ p.xorAttr);
+      drawn = static_cast<uint16_t>(ch | (at << 8));
+    }
+    pointerCell = cell;
+    pointerDrawn = p;
+    frame.changedRows = changed;
     int row0 = 0, col0 = 0;
-    getCursor(activePage(), row0, col0);
+    getCursor(page, row0, col0);
     uint8_t start = 0, end = 0;
     getCursorShape(start, end);
-    f.cursorVisible = !(start & 0x20) && row0 >= 0 && row0 < f.rows && col0 >= 0 && col0 < kCols;
-    f.cursorRow0 = row0;
-    f.cursorCol0 = col0;
-    f.blockCursor = end >= start && end - start >= 2;
-    getFocus(f.focusRow0, f.focusCol0);
-    return f;
+    frame.cursorVisible = !(start & 0x20) && row0 >= 0 && row0 < rows && col0 >= 0 && col0 < kCols;
+    frame.cursorRow0 = row0;
+    frame.cursorCol0 = col0;
+    frame.blockCursor = end >= start && end - start >= 2;
+    getFocus(frame.focusRow0, frame.focusCol0);
   }
 
   // Presents video memory; true when anything was sent.
+  std::string bytes;  // of one present, kept so its room is not taken afresh each time
   bool presentNow() {
     takeSignals();
-    std::string bytes;
-    bytes.swap(pendingOut);
+    bytes.assign(pendingOut);
+    pendingOut.clear();
     if (tooSmall()) {
       if (!noticeShown) appendNotice(bytes);
       noticeShown = true;
@@ -227,7 +284,8 @@ class TerminalHost final : public Host {
       noticeShown = false;  // the mode may outgrow the terminal again without a resize
       caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
       placeScreen();
-      renderFrame(caps, composeFrame(), shown, bytes);
+      composeFrame();
+      renderFrame(caps, frame, shown, bytes);
     }
     if (bytes.empty()) return false;
     writeAll(bytes);
@@ -249,7 +307,15 @@ class TerminalHost final : public Host {
   // does not block) is gone.
   static constexpr int kPresentLimitMillis = 1000;
   void writeAll(const std::string& bytes) {
-    if (writeAllBy(out, bytes.data(), bytes.size(), kPresentLimitMillis).end != WriteEnd::Done)
+    size_t sent = 0;
+    // A terminal with room takes it all at once, with no wait asked for first.
+    if (presentFd >= 0) {
+      const ssize_t n = ::write(presentFd, bytes.data(), bytes.size());
+      if (n > 0) sent = static_cast<size_t>(n);
+      if (sent == bytes.size()) return;
+    }
+    const int fd = presentFd >= 0 ? presentFd : out;
+    if (writeAllBy(fd, bytes.data() + sent, bytes.size() - sent, kPresentLimitMillis).end != WriteEnd::Done)
       terminalGone();
   }
 
@@ -259,6 +325,12 @@ class TerminalHost final : public Host {
     std::exit(1);
   }
 
+  static void drainWakePipe() {
+    char sink[64];
+    while (::read(tty::wakeFd(), sink, sizeof sink) > 0) {
+    }
+  }
+
   static timespec toTimespec(int64_t micros) {
     return timespec{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
   }
@@ -266,25 +338,16 @@ class TerminalHost final : public Host {
   // Waits up to `timeout` microseconds (-1: no limit) for input or a signal, or less when
   // queued input comes due; decodes what arrived and feeds the machine from the queue.
   void waitInput(int64_t timeout, bool idle) {
-    const uint64_t now = nowMicros();
-    for (int64_t due : {decodeDeadline(decoder, now), queue.dueIn(now)})
+    uint64_t now = nowMicros();
+    const int64_t decodeDue = decodeDeadline(decoder, now);
+    for (int64_t due : {decodeDue, queue.dueIn(now)})
       if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
-    pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
-    timespec ts = toTimespec(timeout);
-    if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
-    std::vector<InputEvent> events;
-    if (fds[0].revents & POLLIN) {
-      char buf[4096];
-      ssize_t n = ::read(in, buf, sizeof buf);
-      if (n > 0)
-        decodeBytes(decoder, buf, static_cast<size_t>(n), nowMicros(), events);
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-        terminalGone();
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      terminalGone();
-    }
-    decodeTimeout(decoder, nowMicros(), events);
-    if (fds[1].revents & POLLIN) takeSignals();  // a resize may have brought the notice
+    events.clear();
+    // A sequence cut short is only ended once the terminal has been asked for the rest.
+    // The clock is read again only after a wait, which may have taken time.
+    if (timeout != 0 || decodeDue >= 0 || now - lookedMicros >= kLookAgainMicros)
+      now = readTerminal(timeout, events);
+    decodeTimeout(decoder, now, events);
     if (tooSmall()) hideFromScreen(events);
     for (InputEvent& e : events)
       if (e.kind == InputEvent::Kind::Mouse) {
@@ -292,7 +355,38 @@ class TerminalHost final : public Host {
         mouseUsed = true;
       }
     queue.add(events);
-    if (queue.feed(nowMicros(), idle)) freshInput = true;
+    if (queue.feed(now, idle)) freshInput = true;
+  }
+
+  // A poll that would not wait looks at the terminal again only this long after the last
+  // look: after a key the program polls a few times before it waits, and those polls
+  // need ask the kernel nothing; a program that never waits still sees a key this soon.
+  static constexpr uint64_t kLookAgainMicros = 1000;
+  uint64_t lookedMicros = 0;
+  std::vector<InputEvent> events;  // of one wait, kept so a key costs no allocation
+
+  // One wait of up to `timeout` microseconds and one read of what the terminal sent;
+  // the time after the wait.
+  uint64_t readTerminal(int64_t timeout, std::vector<InputEvent>& events) {
+    pollfd fds[2] = {{in, POLLIN, 0}, {tty::wakeFd(), POLLIN, 0}};
+    timespec ts = toTimespec(timeout);
+    if (::ppoll(fds, 2, timeout < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) terminalGone();
+    lookedMicros = nowMicros();
+    if (fds[0].revents & POLLIN) {
+      char buf[4096];
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n > 0)
+        decodeBytes(decoder, buf, static_cast<size_t>(n), lookedMicros, events);
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        terminalGone();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      terminalGone();
+    }
+    if (fds[1].revents & POLLIN) {
+      drainWakePipe();
+      takeSignals();  // a resize may have brought the notice
+    }
+    return lookedMicros;
   }
 
   // The screen is hidden under the notice: keys typed blind and clicks on what cannot be
@@ -306,8 +400,10 @@ class TerminalHost final : public Host {
   void waitSignalsOnly(uint64_t micros) {
     pollfd fds[2] = {{in, 0, 0}, {tty::wakeFd(), POLLIN, 0}};
     timespec ts = toTimespec(static_cast<int64_t>(micros));
-    if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
-      terminalGone();
+    if (::ppoll(fds, 2, &ts, nullptr) <= 0) return;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone();
+    // The flags stay for the next present; an unread pipe would end every wait at once.
+    if (fds[1].revents & POLLIN) drainWakePipe();
   }
 };
 
@@ -388,12 +484,15 @@ int runOnTerminal(int argc, char** argv, int (*program)(int argc, char** argv)) 
   tty::installSignalHandlers();
   std::atexit(leaveAtExit);
   h.querySize();
+  h.openPresentFd();
   installHost(&h);
   tty::enter();
   const int code = program(argc, argv);
   h.present();
   tty::leave();
   installHost(nullptr);
+  if (h.presentFd >= 0) ::close(h.presentFd);
+  h.presentFd = -1;
   for (int port = 0; port < 3; ++port) setPrinter(port, nullptr);  // closes pipes, waits for them
   setSerialOpener(nullptr);
   setCallStarter(nullptr);

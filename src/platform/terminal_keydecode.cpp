@@ -186,25 +186,42 @@ void mouseEvent(KeyDecoder& d, int code, bool release, int col, int row,
 
 enum class Parse { Done, NeedMore };
 
-// Splits "1;5" into numbers; missing ones read as `fallback`.
-std::vector<int> params(std::string_view p, int fallback) {
-  std::vector<int> v;
+// The numbers of "1;5", missing ones read as `fallback`: the first few and the last, kept
+// without an allocation, as every key and mouse report is parsed.
+struct Params {
+  static constexpr size_t kKept = 3;
+  int first[kKept] = {};
+  size_t count = 0;
+  int last = 0;
+
+  int operator[](size_t i) const { return first[i]; }
+  size_t size() const { return count; }
+  int back() const { return last; }
+  void push(int n) {
+    if (count < kKept) first[count] = n;
+    ++count;
+    last = n;
+  }
+};
+
+Params params(std::string_view p, int fallback) {
+  Params v;
   int cur = -1;
   for (char c : p) {
     if (c >= '0' && c <= '9') {
       cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
       if (cur > 100000) cur = 100000;
     } else {
-      v.push_back(cur < 0 ? fallback : cur);
+      v.push(cur < 0 ? fallback : cur);
       cur = -1;
     }
   }
-  v.push_back(cur < 0 ? fallback : cur);
+  v.push(cur < 0 ? fallback : cur);
   return v;
 }
 
 void csiKey(std::string_view p, char fin, std::vector<InputEvent>& out) {
-  std::vector<int> v = params(p, 1);
+  const Params v = params(p, 1);
   int mod = v.size() > 1 ? v[1] : 1;
   if (fin == '~' || fin == '^' || fin == '$' || fin == '@') {
     int k = tildeKey(v[0]);
@@ -276,7 +293,7 @@ Parse parseCsi(KeyDecoder& d, std::string_view s, size_t& used, std::vector<Inpu
   std::string_view p = s.substr(2, i - 2);
   if (!p.empty() && p[0] == '<') {
     if (fin == 'M' || fin == 'm') {
-      std::vector<int> v = params(p.substr(1), 0);
+      const Params v = params(p.substr(1), 0);
       if (v.size() >= 3) mouseEvent(d, v[0], fin == 'm', v[1], v[2], out);
     }
     return Parse::Done;

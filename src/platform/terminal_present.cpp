@@ -158,13 +158,26 @@ int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
   return same;
 }
 
-Band bestBand(const Frame& frame, const Shown& shown) {
+// The same cells when there are at least `least`, else some number below it, found as
+// soon as too many differ: most rows tried at a shift have not moved there.
+int sameCellsAtLeast(const Frame& frame, const Shown& shown, int row, int shownRow, int least) {
+  const size_t a = static_cast<size_t>(row) * kCols, b = static_cast<size_t>(shownRow) * kCols;
+  int differ = 0;
+  for (int c = 0; c < kCols; ++c)
+    if (shown.cells[b + c] != frame.cells[a + c] && ++differ > kCols - least) return 0;
+  return kCols - differ;
+}
+
+bool inRows(uint64_t rows, int r) { return (rows >> r) & 1; }
+
+// Rows outside `look` are the same on the terminal, so none of them moved.
+Band bestBand(const Frame& frame, const Shown& shown, uint64_t look) {
   const int rows = frame.rows;
-  std::vector<int> same(static_cast<size_t>(rows));
+  int same[kMaxFrameRows];
   bool changed = false;
   for (int r = 0; r < rows; ++r) {
-    same[static_cast<size_t>(r)] = sameCells(frame, shown, r, r);
-    changed = changed || same[static_cast<size_t>(r)] < kCols;
+    same[r] = inRows(look, r) ? sameCells(frame, shown, r, r) : kCols;
+    changed = changed || same[r] < kCols;
   }
   Band best;
   if (!changed) return best;
@@ -173,10 +186,10 @@ Band bestBand(const Frame& frame, const Shown& shown) {
     for (int r = 0; r < rows;) {
       // A run of rows whose contents sit `shift` rows further down (up) on the terminal.
       int gain = 0, a = r;
-      while (r < rows && r + shift >= 0 && r + shift < rows) {
-        const int moved = sameCells(frame, shown, r, r + shift);
-        if (moved < kMinMovedCells || moved <= same[static_cast<size_t>(r)]) break;
-        gain += moved - same[static_cast<size_t>(r)];
+      while (r < rows && r + shift >= 0 && r + shift < rows && same[r] < kCols) {
+        const int moved = sameCellsAtLeast(frame, shown, r, r + shift, std::max(kMinMovedCells, same[r] + 1));
+        if (moved < kMinMovedCells || moved <= same[r]) break;
+        gain += moved - same[r];
         ++r;
       }
       if (r == a) {
@@ -187,7 +200,7 @@ Band bestBand(const Frame& frame, const Shown& shown) {
       Band band{shift > 0 ? a : a + shift, shift > 0 ? b + shift : b, shift, 0};
       // The rows that come into view are sent whole: what they shared with the old screen is lost.
       const int exposedFirst = shift > 0 ? b + 1 : band.top, exposedLast = exposedFirst + std::abs(shift) - 1;
-      for (int e = exposedFirst; e <= exposedLast; ++e) gain -= same[static_cast<size_t>(e)];
+      for (int e = exposedFirst; e <= exposedLast; ++e) gain -= same[e];
       band.gain = gain - kScrollOverhead - std::abs(shift);
       if (band.gain > best.gain) best = band;
     }
@@ -279,6 +292,8 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
     shown.cells.assign(count, kUnknownCell);
     shown.cleared = false;
   }
+  const uint64_t allRows = frame.rows >= kMaxFrameRows ? ~uint64_t{0} : (uint64_t{1} << frame.rows) - 1;
+  uint64_t look = shown.cleared ? frame.changedRows & allRows : allRows;
   if (!shown.cleared) {
     out += "\x1b[0m";
     out += caps.clear;
@@ -290,9 +305,14 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
     shown.cleared = true;
   } else if (caps.scrollRegion && caps.originCol0 == 0) {
     // Whole terminal rows move: only when the screen spans the terminal's width.
-    if (const Band band = bestBand(frame, shown); band.gain > 0) scrollBand(caps, band, frame, shown, out);
+    if (const Band band = look ? bestBand(frame, shown, look) : Band{}; band.gain > 0) {
+      scrollBand(caps, band, frame, shown, out);
+      // Rows the terminal moved or blanked, changed or not, are compared again.
+      look |= (allRows >> (frame.rows - 1 - band.bottom)) & ~((uint64_t{1} << band.top) - 1);
+    }
   }
   for (int r = 0; r < frame.rows; ++r) {
+    if (!inRows(look, r)) continue;
     for (int c = 0; c < kCols; ++c) {
       const size_t i = static_cast<size_t>(r) * kCols + c;
       const uint16_t cell = frame.cells[i];

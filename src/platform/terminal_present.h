@@ -29,8 +29,12 @@ struct TermCaps {
 
 // The picture the terminal should show: rows x 80 cells, each character | attribute << 8.
 struct Frame {
-  int rows = 25;
+  int rows = 25;  // at most kMaxFrameRows
   std::vector<uint16_t> cells;
+  // The rows (bit r for row r) that may differ from the frame rendered before into the
+  // same Shown; the others are taken as the terminal shows them and are not compared.
+  // After `invalidate` every row is rendered whatever this says.
+  uint64_t changedRows = ~uint64_t{0};
   bool cursorVisible = false;
   int cursorRow0 = 0, cursorCol0 = 0;
   bool blockCursor = false;
@@ -50,6 +54,7 @@ struct Shown {
 };
 
 constexpr uint32_t kUnknownCell = 0xFFFFFFFF;
+constexpr int kMaxFrameRows = 64;  // a bit each in Frame::changedRows
 
 void invalidate(Shown& shown);
 // Appends to `out` what brings the terminal from `shown` to `frame`, and updates `shown`.

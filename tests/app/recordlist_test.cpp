@@ -1,7 +1,9 @@
 #include "app/recordlist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "app_fixture.h"
@@ -103,6 +105,54 @@ TEST(SortRecordList, LargeListsKeepTheOrderAndTheTies) {
   corvalin::sortRecordList(list);
   ASSERT_EQ(list.numbers, expected);
   ASSERT_EQ(list.lines, expectedLines);
+}
+
+// A full directory as people fill one: a few names very common and most rare (so runs
+// of equal names go on into the company and the phone), "Last, First" and "First Last",
+// some in small letters, half with a company, phones sharing their area codes; and the
+// same contact typed twice. The reference is a stable sort on the whole line.
+TEST(SortRecordList, MatchesAStableSortOnAFullDirectoryOfRealisticNames) {
+  std::mt19937 rng(27);
+  const auto word = [&rng] {
+    static const char* const parts[] = {"b", "ch", "d", "gr", "k", "l", "m", "n", "r",
+                                         "s", "st", "t", "a", "e", "i", "o", "ou", "y"};
+    std::string w;
+    for (int k = 0, n = 2 + int(rng() % 4); k < n; ++k) w += parts[rng() % std::size(parts)];
+    w[0] = char(std::toupper(static_cast<unsigned char>(w[0])));
+    return w;
+  };
+  std::vector<std::string> surnames(3000), given(800), companies(400), areas(60);
+  for (auto& s : surnames) s = word();
+  for (auto& s : given) s = word();
+  for (auto& s : companies) s = word() + (rng() % 2 ? " Inc" : " & Sons");
+  for (auto& s : areas) s = std::to_string(200 + rng() % 800);
+  // Low ranks far more often than high ones: the cube of a uniform draw leans low.
+  const auto skewed = [&rng](const std::vector<std::string>& pool) -> const std::string& {
+    const double u = std::uniform_real_distribution<double>(0, 1)(rng);
+    return pool[size_t(u * u * u * double(pool.size()))];
+  };
+  RecordList list;
+  list.count = 32767;
+  for (int i = 0; i < list.count; ++i) {
+    std::string name = skewed(surnames) + ", " + skewed(given);
+    if (rng() % 8 == 0) name = skewed(given) + " " + skewed(surnames);
+    if (rng() % 20 == 0)
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string company = rng() % 2 ? skewed(companies) : "";
+    const std::string phone = skewed(areas) + std::to_string(2000000 + rng() % 8000000);
+    std::string line = corvalin::listLine(contact(name, company, phone));
+    if (i > 0 && rng() % 50 == 0) line = std::string(list.line(int32_t(rng() % unsigned(i))));
+    list.lines += line;
+    list.numbers.push_back(int16_t(i + 1));
+  }
+  std::vector<int16_t> expected = list.numbers;
+  std::stable_sort(expected.begin(), expected.end(), [&](int16_t a, int16_t b) {
+    const std::string_view x = list.line(a - 1), y = list.line(b - 1);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](char p, char q) { return uint8_t(p) < uint8_t(q); });
+  });
+  corvalin::sortRecordList(list);
+  ASSERT_EQ(list.numbers, expected);
 }
 
 class BuildRecordList : public apptest::AppTest {};

@@ -420,4 +420,39 @@ TEST(Renderer, RandomShiftsAndChangesWithAScrollRegion) {
   }
 }
 
+// The host marks the rows video memory changed since the previous frame; only those are
+// compared, and a band the terminal scrolled is repaired even where it was not marked.
+TEST(Renderer, OnlyTheRowsMarkedChangedAreCompared) {
+  vpc::TermCaps caps;
+  caps.scrollRegion = true;
+  caps.backColourErase = true;
+  MiniTerm term(25, 80);
+  vpc::Shown shown;
+  std::mt19937 rng(27);
+  vpc::Frame f = blankFrame();
+  for (auto& cell : f.cells) cell = static_cast<uint16_t>(rng());
+  vpc::Frame before = f;
+  for (int round = 0; round < 200; ++round) {
+    const int top = static_cast<int>(rng() % 20), bottom = top + 2 + static_cast<int>(rng() % (23 - top));
+    const int shift = static_cast<int>(rng() % 7) - 3;
+    auto row = [&](int r) { return f.cells.begin() + r * 80; };
+    if (shift > 0 && bottom - shift >= top) std::copy(row(top + shift), row(bottom + 1), row(top));
+    if (shift < 0 && bottom + shift >= top) std::copy_backward(row(top), row(bottom + 1 + shift), row(bottom + 1));
+    for (int k = static_cast<int>(rng() % 10); k > 0; --k) f.cells[rng() % f.cells.size()] = static_cast<uint16_t>(rng());
+    f.changedRows = 0;
+    for (int r = 0; r < 25; ++r)
+      if (!std::equal(row(r), row(r + 1), before.cells.begin() + r * 80)) f.changedRows |= uint64_t{1} << r;
+    std::string out;
+    vpc::renderFrame(caps, f, shown, out);
+    term.feed(out);
+    expectShows(term, f, true);
+    before = f;
+  }
+  f.cells[5 * 80] ^= 1;
+  f.changedRows = ~(uint64_t{1} << 5);
+  std::string out;
+  vpc::renderFrame(caps, f, shown, out);
+  EXPECT_EQ(out, "") << "a row not marked is not looked at";
+}
+
 }  // namespace
