@@ -24,6 +24,7 @@
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "platform/headless.h"
+#include "../support/scratch_folder.h"
 
 namespace apptest {
 
@@ -87,30 +88,21 @@ inline std::vector<std::string> directoryNames() {
   return names;
 }
 
-class AppTest : public ::testing::Test {
+class AppTest : public test_support::InScratchFolder {
  protected:
+  AppTest() : InScratchFolder("corvalin-app") {}
   void SetUp() override {
-    oldCwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/corvalin-app-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    InScratchFolder::SetUp();
     headless::start();
     int16_t mouse = 0;
     console::mouseReset(mouse);  // the screens run here without the start-up that does this
   }
   void TearDown() override {
     headless::stop();
-    std::filesystem::current_path(oldCwd_);
-    std::filesystem::remove_all(dir_);
+    InScratchFolder::TearDown();
   }
   void setModemPort(char port) { corvalin::config.modemPort[0] = port; }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path oldCwd_;
 };
 
 }  // namespace apptest

@@ -14,6 +14,7 @@
 #include "contacts/records.h"
 #include "platform/headless.h"
 #include "platform/vpc_disk.h"
+#include "../support/scratch_folder.h"
 
 namespace contactstest {
 
@@ -39,25 +40,17 @@ inline std::string namesInFile() {
   return names;
 }
 
-class InFolder : public ::testing::Test {
+class InFolder : public test_support::InScratchFolder {
  protected:
+  InFolder() : InScratchFolder("corvalin-contacts") {}
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/corvalin-contacts-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    InScratchFolder::SetUp();
     headless::start();
   }
   void TearDown() override {
     headless::stop();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    InScratchFolder::TearDown();
   }
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path old_;
 };
 
 }  // namespace contactstest

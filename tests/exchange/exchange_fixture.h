@@ -14,6 +14,7 @@
 #include "exchange/commands.h"
 #include "exchange/text.h"
 #include "contacts/records.h"
+#include "../support/scratch_folder.h"
 
 namespace exchangetest {
 
@@ -44,28 +45,14 @@ inline std::string written(std::FILE* f) {
   return text;
 }
 
-class InFolder : public ::testing::Test {
+class InFolder : public test_support::InScratchFolder {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/corvalin-exchange-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  InFolder() : InScratchFolder("corvalin-exchange") {}
   // A new empty folder inside the test's own, made the current one.
   void enterNewFolder(const std::string& name) {
     std::filesystem::create_directory(dir_ / name);
     std::filesystem::current_path(dir_ / name);
   }
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path old_;
 };
 
 }  // namespace exchangetest
