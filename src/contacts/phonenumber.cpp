@@ -10,7 +10,10 @@ namespace {
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-// The library logs to standard output by default, which is the screen here.
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
 const PhoneNumberUtil& phoneUtil() {
   static const PhoneNumberUtil* util = [] {
     PhoneNumberUtil* u = PhoneNumberUtil::GetInstance();
@@ -19,10 +22,6 @@ const PhoneNumberUtil& phoneUtil() {
   }();
   return *util;
 }
-
-bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-}  // namespace
 
 std::string e164FromText(std::string_view text) {
   if (blank(text)) return "";

@@ -7,7 +7,15 @@
 
 #include "contacts/records.h"
 
+namespace i18n::phonenumbers {
+class PhoneNumberUtil;
+}
+
 namespace corvalin {
+
+// The phone-number library, quiet: it logs to standard output by default, which is the
+// screen, or the summary of a command.
+const i18n::phonenumbers::PhoneNumberUtil& phoneUtil();
 
 // A number as written ("(212) 555-0199", "+44 20 7946 0958", "011 44 ..."), read as
 // North American unless it says otherwise; empty when it is no possible number.

@@ -1,10 +1,11 @@
 #include "exchange/phones.h"
 
-#include <phonenumbers/logger.h>
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
+
+#include "contacts/phonenumber.h"
 
 namespace corvalin {
 namespace {
@@ -13,16 +14,6 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
 constexpr std::string_view kAbroad = "011";  // the North American international access prefix
-
-// The library logs to standard output by default, which is the screen or the summary.
-const PhoneNumberUtil& phoneUtil() {
-  static const PhoneNumberUtil* util = [] {
-    PhoneNumberUtil* u = PhoneNumberUtil::GetInstance();
-    u->SetLogger(new i18n::phonenumbers::NullLogger());
-    return u;
-  }();
-  return *util;
-}
 
 std::string digitsIn(std::string_view text) {
   std::string d;
