@@ -258,9 +258,6 @@ int importContacts(const std::string& path, std::FILE* out) {
   ImportPlanner planner(stored, directory.identities(stored));
   const ImportPlan& plan = planner.plan();
   const int64_t room = std::max<int64_t>(0, kMaxRecords - directory.storedCount());
-  // Room for every contact the directory can take, so the added records never move as
-  // they grow (a copy that would double the peak); pages never written cost nothing.
-  planner.plan().records.reserve(size_t(room));
   if (folderOfCards) {
     readCardFiles(files, planner, room);
   } else {
