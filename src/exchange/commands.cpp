@@ -183,17 +183,29 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
     std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 1;
   }
-  const std::vector<ContactRecord> records = directory.readAll();
-  // CSV carries no UID.
-  const std::span<const IdentityLine> identities =
-      format == ExchangeFormat::VCard ? exportedIdentities(directory, records) : std::span<const IdentityLine>();
   BlockWriter writer(out);
   bool ok = true;
-  if (format == ExchangeFormat::Csv) writer.text() = csvHeader();
-  for (size_t k = 0; k < records.size() && ok; ++k) {
-    if (format == ExchangeFormat::Csv) writer.text() += csvRowOf(records[k]);
-    else writer.text() += vcardOf(records[k], k < identities.size() ? identities[k].uid : std::string_view());
-    ok = writer.pass();
+  if (format == ExchangeFormat::Csv) {
+    // CSV carries no UID, so its records are read a block at a time, never all at once.
+    writer.text() = csvHeader();
+    std::vector<ContactRecord> block(256);
+    const int32_t count = directory.count();
+    const auto next = [&](int32_t first) {
+      return directory.readBlock(first, std::span(block).first(size_t(std::min<int32_t>(256, count - first + 1))));
+    };
+    for (int32_t first = 1, got; ok && first <= count && (got = next(first)) > 0; first += got)
+      for (int32_t k = 0; k < got && ok; ++k) {
+        appendCsvRow(writer.text(), block[size_t(k)]);
+        ok = writer.pass();
+      }
+  } else {
+    // The UIDs are paired with the records, which that needs whole.
+    const std::vector<ContactRecord> records = directory.readAll();
+    const std::span<const IdentityLine> identities = exportedIdentities(directory, records);
+    for (size_t k = 0; k < records.size() && ok; ++k) {
+      appendVCard(writer.text(), records[k], k < identities.size() ? identities[k].uid : std::string_view());
+      ok = writer.pass();
+    }
   }
   if (!ok || !writer.flush() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));

@@ -204,27 +204,44 @@ std::optional<LabelledLine> labelledLine(std::string_view line) {
   return std::nullopt;
 }
 
-std::string fieldUtf8(std::string_view field) {
+void appendFieldUtf8(std::string& out, std::string_view field) {
   field = trimPadding(field);
   // Most text is printable ASCII, the same in both (the code page's control range is
   // pictures: ☺, ♦ ...).
-  if (std::all_of(field.begin(), field.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-    return std::string(field);
-  return vpc::cp437ToUtf8(field);
+  if (std::all_of(field.begin(), field.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    out.append(field);
+    return;
+  }
+  for (const char c : field) vpc::appendUtf8(out, vpc::cp437ToUnicode(static_cast<uint8_t>(c)));
 }
 
-std::string exchangeText(const ContactRecord& r, const ContactField& field) {
+std::string fieldUtf8(std::string_view field) {
+  std::string out;
+  appendFieldUtf8(out, field);
+  return out;
+}
+
+void appendExchangeText(std::string& out, const ContactRecord& r, const ContactField& field) {
   const std::string_view stored = storedText(r, field);
   switch (field.kind) {
     case FieldKind::Phone:
-      return trimPadding(stored).empty() ? std::string() : fieldUtf8(formatPhone(stored));
+      if (!trimPadding(stored).empty()) appendFieldUtf8(out, formatPhone(stored));
+      return;
     case FieldKind::Zip: {
       const std::string_view extension = trimPadding(stored.substr(5, 4));
-      return fieldUtf8(stored.substr(0, 5)) + (extension.empty() ? "" : "-" + fieldUtf8(extension));
+      appendFieldUtf8(out, stored.substr(0, 5));
+      if (!extension.empty()) out.push_back('-'), appendFieldUtf8(out, extension);
+      return;
     }
     case FieldKind::Text: case FieldKind::Capitals: case FieldKind::YesNo: break;
   }
-  return fieldUtf8(stored);
+  appendFieldUtf8(out, stored);
+}
+
+std::string exchangeText(const ContactRecord& r, const ContactField& field) {
+  std::string out;
+  appendExchangeText(out, r, field);
+  return out;
 }
 
 std::string digitsOf(std::string_view text) {

@@ -98,11 +98,14 @@ bool isBlankContact(const ContactRecord& record);
 
 // A field without its padding, as UTF-8.
 std::string fieldUtf8(std::string_view field);
+// The same, appended to `out`, so a row or card is made without a string a field.
+void appendFieldUtf8(std::string& out, std::string_view field);
 // The field as CSV and vCard carry it, UTF-8 without padding: Phone through formatPhone
 // ("(212) 555-0199", empty when blank), Zip as its five digits and, only when it has one,
 // "-" and the extension ("62701-1234", "62701"), others as stored. Unlike the viewing
 // screen's form, a Zip without an extension has no hyphen.
 std::string exchangeText(const ContactRecord& record, const ContactField& field);
+void appendExchangeText(std::string& out, const ContactRecord& record, const ContactField& field);
 
 // The digits of a text, in order.
 std::string digitsOf(std::string_view text);

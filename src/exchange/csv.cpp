@@ -10,17 +10,23 @@
 namespace corvalin {
 namespace {
 
-std::string quoted(std::string_view text) {
-  // Blanks at either end are quoted too: unquoted, readers trim them.
+// The field appended as it is, or quoted. Blanks at either end are quoted too:
+// unquoted, readers trim them.
+void appendQuoted(std::string& out, std::string_view text) {
   const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
                      (text.empty() || (text.front() != ' ' && text.back() != ' '));
-  if (plain) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  if (plain) {
+    out.append(text);
+    return;
   }
-  return out + "\"";
+  out.push_back('"');
+  for (size_t at = 0; at < text.size();) {
+    const size_t quote = std::min(text.find('"', at), text.size());
+    out.append(text.substr(at, quote - at));
+    if (quote < text.size()) out.append("\"\"");
+    at = quote + 1;
+  }
+  out.push_back('"');
 }
 
 // A row holds at most this much (its fields' bytes and their count): far beyond any
@@ -109,11 +115,22 @@ std::string csvHeader() {
   return out + "\r\n";
 }
 
+void appendCsvRow(std::string& out, const ContactRecord& r) {
+  // Each field is made in one buffer kept from row to row, then quoted into the row.
+  thread_local std::string text;
+  for (size_t k = 0; k < kContactFields.size(); ++k) {
+    if (k != 0) out.push_back(',');
+    text.clear();
+    appendExchangeText(text, r, kContactFields[k]);
+    appendQuoted(out, text);
+  }
+  out.append("\r\n");
+}
+
 std::string csvRowOf(const ContactRecord& r) {
   std::string out;
-  for (size_t k = 0; k < kContactFields.size(); ++k)
-    out.append(k == 0 ? "" : ",").append(quoted(exchangeText(r, kContactFields[k])));
-  return out + "\r\n";
+  appendCsvRow(out, r);
+  return out;
 }
 
 struct CsvReader::State {

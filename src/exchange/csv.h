@@ -16,6 +16,8 @@ namespace corvalin {
 std::string csvHeader();
 // Every field in its exchangeText, so a partly typed Phone comes back whole.
 std::string csvRowOf(const ContactRecord& record);
+// The same, appended to `out`.
+void appendCsvRow(std::string& out, const ContactRecord& record);
 
 struct CsvReading {
   bool hasHeader = false;  // the first row names at least one of the fields

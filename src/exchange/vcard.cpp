@@ -367,16 +367,22 @@ class Unfolder {
 
 // ---- Writing ----------------------------------------------------------------------------
 
+void appendEscaped(std::string& out, std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t special = std::min(text.find_first_of("\\,;\n", at), text.size());
+    out.append(text.substr(at, special - at));
+    if (special == text.size()) break;
+    const char c = text[special];
+    out.push_back('\\');
+    out.push_back(c == '\n' ? 'n' : c);
+    at = special + 1;
+  }
+}
+
 std::string escape(std::string_view text) {
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\n'; }))
-    return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\\' || c == ',' || c == ';') out += {'\\', c};
-    else if (c == '\n') out += "\\n";
-    else out.push_back(c);
-  }
+  appendEscaped(out, text);
   return out;
 }
 
@@ -502,10 +508,17 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
   const std::string property(field.vcardProperty);
   switch (field.role) {
     case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
-    case ExchangeRole::Text: case ExchangeRole::Structured:
-      if (const std::string text = exchangeText(r, field); !text.empty())
-        appendFolded(out, property + ":" + escape(text));
+    case ExchangeRole::Text: case ExchangeRole::Structured: {
+      // The line made in one buffer kept from card to card.
+      thread_local std::string text, line;
+      text.clear();
+      appendExchangeText(text, r, field);
+      if (text.empty()) return;
+      line.assign(property).push_back(':');
+      appendEscaped(line, text);
+      appendFolded(out, line);
       return;
+    }
     case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone: appendPhone(out, r, lines); return;
     case ExchangeRole::Line: {
@@ -607,6 +620,12 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink) {
 }
 
 std::string vcardOf(const ContactRecord& r, std::string_view uid) {
+  std::string out;
+  appendVCard(out, r, uid);
+  return out;
+}
+
+void appendVCard(std::string& out, const ContactRecord& r, std::string_view uid) {
   // The first field of each property, the standard properties first, then this
   // program's own X- ones.
   static const std::vector<const ContactField*> kWritten = [] {
@@ -617,12 +636,11 @@ std::string vcardOf(const ContactRecord& r, std::string_view uid) {
           order.push_back(&field);
     return order;
   }();
-  std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:" + std::string(kProductId) + "\r\n";
+  out.append("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:").append(kProductId).append("\r\n");
   if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
   const std::vector<LabelledLine> lines = labelledLines(r);
   for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
   out += "END:VCARD\r\n";
-  return out;
 }
 
 }  // namespace corvalin

@@ -51,5 +51,7 @@ VCardReading readVCards(std::string_view text, const DraftSink& sink);
 // labelled as a work number when there is a company and a home one otherwise, NOTE from
 // the remark lines, and the LD flag and dial string as X-CORVALIN-LD and X-CORVALIN-DIAL.
 std::string vcardOf(const ContactRecord& record, std::string_view uid = {});
+// The same, appended to `out`.
+void appendVCard(std::string& out, const ContactRecord& record, std::string_view uid = {});
 
 }  // namespace corvalin
