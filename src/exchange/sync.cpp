@@ -1,11 +1,9 @@
 #include "exchange/sync.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -25,6 +23,7 @@
 #include "exchange/syncmerge.h"
 #include "exchange/syncstate.h"
 #include "exchange/vcard.h"
+#include "exchange/vdir.h"
 #include "platform/cp437.h"
 #include "platform/vpc_disk.h"
 
@@ -119,10 +118,9 @@ CardStamp stampOf(const struct stat& st) {
           uint64_t(st.st_ino), 0};
 }
 
-// A card written whole under its name: a scratch file (hidden, so no program reading
-// the folder takes it for a card) renamed over it, keeping the old card's mode; `stamp`
-// is the new card's. Not flushed one by one: the folder is flushed once, after all the
-// cards (flushCards).
+// A card written whole under its name: a scratch file renamed over it, keeping the old
+// card's mode; `stamp` is the new card's. Not flushed one by one: the folder is flushed
+// once, after all the cards (flushCards).
 bool writeCardFile(const std::string& folder, const std::string& path, bool isNew,
                    const std::string& bytes, CardStamp& stamp, std::string& why) {
   struct stat st{};
@@ -133,32 +131,15 @@ bool writeCardFile(const std::string& folder, const std::string& path, bool isNe
     stamp.hash = cardHash(bytes);
     return true;
   }
-  std::string scratch = folder + "/.corvalin-XXXXXX";
-  const int fd = ::mkstemp(scratch.data());  // made 0600
-  if (fd < 0) {
+  CardScratch scratch;
+  if (!writeCardScratch(folder, bytes, exists ? (st.st_mode & 07777) : 0600, scratch) ||
+      !renameCardScratch(scratch, path)) {
     why = console::fileFailureReason(errno);
     return false;
   }
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0600;
-  bool ok = (mode == 0600 || ::fchmod(fd, mode) == 0) && vpc::diskWrite(fd, bytes.data(), bytes.size()) >= 0 &&
-            ::fstat(fd, &st) == 0;
-  int err = errno;
-  if (vpc::diskClose(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (ok) {
-    stamp = stampOf(st);  // a rename keeps the file, its size and its time
-    stamp.hash = cardHash(bytes);
-    return true;
-  }
-  ::unlink(scratch.c_str());
-  why = console::fileFailureReason(err);
-  return false;
+  stamp = stampOf(scratch.written);
+  stamp.hash = cardHash(bytes);
+  return true;
 }
 
 // The cards on the disk before corv.dir and corv.syn say they are: one flush of the
@@ -228,25 +209,19 @@ class Sync {
 
   std::string pathOf(const std::string& file) const { return folder_ + "/" + file; }
 
-  // Every .vcf of the folder (hidden and temporary files are not cards); a card whose
+  // Every card of the folder, after the scratch files a killed sync left; a card whose
   // time, size and file are as the last sync left them is not read again.
   bool scanFolder(std::string& problem) {
-    DIR* dir = ::opendir(folder_.c_str());
-    if (dir == nullptr) {
+    removeLeftoverScratch(folder_);
+    std::vector<std::string> names;
+    if (!cardNamesIn(folder_, names)) {
       problem = "cannot read folder " + shown(folder_) + ": " + std::strerror(errno);
       return false;
     }
+    // Never written over by a new card, even if not read.
+    takenFiles_.insert(names.begin(), names.end());
     std::unordered_map<std::string, size_t> entryOfFile;
     for (size_t k = 0; k < state_.entries.size(); ++k) entryOfFile.emplace(state_.entries[k].card, k);
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name.empty() || name[0] == '.' || !name.ends_with(".vcf")) continue;
-      names.push_back(name);
-      takenFiles_.insert(name);  // never written over by a new card, even if not read
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
     for (size_t n = 0; n < names.size(); ++n) {
       progress_.step("cards looked at:", n + 1, names.size());
       struct stat st{};
@@ -454,8 +429,8 @@ class Sync {
 
   // A card file name no other card has.
   std::string freeCardFile(const std::string& uid) {
-    const std::string first = cardFileName(uid), stem = first.substr(0, first.size() - 4);
-    std::string name = first;
+    const std::string stem = cardFileName(uid);
+    std::string name = stem + ".vcf";
     for (int k = 2; takenFiles_.count(name); ++k) name = stem + "-" + std::to_string(k) + ".vcf";
     takenFiles_.insert(name);
     return name;
@@ -622,17 +597,6 @@ class Sync {
 };
 
 }  // namespace
-
-std::string cardFileName(const std::string& uid) {
-  std::string name;
-  for (const char c : uid) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '@' || c == '+' || (c == '.' && !name.empty());
-    name.push_back(plain ? c : '_');
-  }
-  name.resize(std::min<size_t>(name.size(), 200));
-  return (name.empty() ? std::string("card") : name) + ".vcf";
-}
 
 int syncWithFolder(const SyncRequest& request, std::FILE* out) { return Sync(request, out).run(); }
 

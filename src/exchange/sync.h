@@ -27,8 +27,4 @@ struct SyncRequest {
 // needs a look, and progress past a second on a terminal, on standard error.
 int syncWithFolder(const SyncRequest& request, std::FILE* out);
 
-// The file a new card of `uid` is written to: the UID in the letters a file name can
-// always carry, with ".vcf".
-std::string cardFileName(const std::string& uid);
-
 }  // namespace corvalin

@@ -43,16 +43,13 @@ bool holds(const std::string& path, const std::string& text) {
   return same;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  return vpc::diskWrite(fd, text.data(), text.size()) == ssize_t(text.size());
-}
-
 struct Pending {
-  std::string scratch, target;
+  CardScratch scratch;
+  std::string target;
 };
 
-void removeAll(const std::vector<Pending>& pending) {
-  for (const Pending& p : pending) ::unlink(p.scratch.c_str());
+void removeAll(std::span<const Pending> pending) {
+  for (const Pending& p : pending) ::unlink(p.scratch.path.c_str());
 }
 
 }  // namespace
@@ -82,6 +79,7 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     result.problem = errno == ENOTDIR ? "it is not a folder" : console::fileFailureReason(errno);
     return result;
   }
+  removeLeftoverScratch(folder);
   // The names already there, read once: a card is compared with its file only when
   // there is one, so a new folder costs no failed open a card.
   std::unordered_set<std::string> present;
@@ -102,16 +100,12 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
       ++result.unchanged;
       continue;
     }
-    std::string scratch = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(scratch.data());
-    if (fd < 0) {
+    CardScratch scratch;
+    if (!writeCardScratch(folder, text, 0600, scratch)) {
       result.problem = console::fileFailureReason(errno);
       break;
     }
-    pending.push_back({scratch, target});
-    const bool written = writeAll(fd, text);
-    const int err = errno;
-    if (vpc::diskClose(fd) != 0 || !written) result.problem = console::fileFailureReason(written ? errno : err);
+    pending.push_back({std::move(scratch), target});
   }
   if (!result.problem.empty()) {
     removeAll(pending);
@@ -119,9 +113,9 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     return result;
   }
   for (size_t k = 0; k < pending.size(); ++k) {
-    if (::rename(pending[k].scratch.c_str(), pending[k].target.c_str()) != 0) {
+    if (!renameCardScratch(pending[k].scratch, pending[k].target)) {
       result.problem = console::fileFailureReason(errno);
-      removeAll(std::vector<Pending>(pending.begin() + std::ptrdiff_t(k), pending.end()));
+      removeAll(std::span(pending).subspan(k + 1));
       break;
     }
     ++result.written;
@@ -131,21 +125,67 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
   return result;
 }
 
-bool cardFilesIn(const std::string& folder, std::vector<std::string>& paths) {
+bool writeCardScratch(const std::string& folder, const std::string& bytes, mode_t mode, CardScratch& scratch) {
+  scratch.path = folder + "/" + console::kScratchPrefix + "XXXXXX";
+  const int fd = ::mkstemp(scratch.path.data());  // made 0600
+  if (fd < 0) return false;
+  bool ok = (mode == 0600 || ::fchmod(fd, mode) == 0) &&
+            vpc::diskWrite(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+            ::fstat(fd, &scratch.written) == 0;
+  int err = errno;
+  if (vpc::diskClose(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return true;
+  ::unlink(scratch.path.c_str());
+  errno = err;
+  return false;
+}
+
+bool renameCardScratch(const CardScratch& scratch, const std::string& target) {
+  if (::rename(scratch.path.c_str(), target.c_str()) == 0) return true;
+  const int err = errno;
+  ::unlink(scratch.path.c_str());
+  errno = err;
+  return false;
+}
+
+void removeLeftoverScratch(const std::string& folder) {
+  if (console::sameFile(folder, ".")) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  for (const dirent* entry; (entry = ::readdir(dir)) != nullptr;) {
+    struct stat st{};
+    if (console::isMadeUpScratchName(entry->d_name) &&
+        ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+bool cardNamesIn(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
-  std::vector<std::string> names;
+  names.clear();
   for (const dirent* entry; (entry = ::readdir(dir)) != nullptr;) {
     const std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !endsWithVcf(name)) continue;
-    struct stat st{};
-    const std::string path = folder + "/" + std::string(name);
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(name);
+    if (!name.empty() && name[0] != '.' && endsWithVcf(name)) names.emplace_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
+  return true;
+}
+
+bool cardFilesIn(const std::string& folder, std::vector<std::string>& paths) {
+  std::vector<std::string> names;
+  if (!cardNamesIn(folder, names)) return false;
   paths.clear();
-  for (const std::string& name : names) paths.push_back(folder + "/" + name);
+  for (const std::string& name : names) {
+    struct stat st{};
+    const std::string path = folder + "/" + name;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) paths.push_back(path);
+  }
   return true;
 }
 

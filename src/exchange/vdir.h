@@ -1,7 +1,10 @@
 // A folder of vCards as khard and vdirsyncer keep one (a "vdir"): one card a file,
 // named by the contact's UID and ending in .vcf, each written whole under a scratch
-// name and renamed, so a reader never finds half a card.
+// name and renamed, so a reader never finds half a card. The folder export and the
+// sync both write and read such folders through these.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <span>
@@ -14,9 +17,25 @@
 
 namespace corvalin {
 
-// The file name of a card: the UID itself where it is a safe file name, else a name
-// made from it (the same for the same UID).
+// The file name of a card, without ".vcf": the UID itself where it is a safe file name,
+// else a name made from it (the same for the same UID).
 std::string cardFileName(std::string_view uid);
+
+// A card's bytes in a scratch file of the folder, to be renamed into place: hidden, so
+// no program reading the folder takes it for a card, and named as replaceFile names
+// its scratch files, so a later sync or export removes one a kill left behind.
+struct CardScratch {
+  std::string path;
+  struct stat written{};  // the scratch file once written (a rename keeps it)
+};
+// Made with `mode`; false with errno set and no scratch file left.
+bool writeCardScratch(const std::string& folder, const std::string& bytes, mode_t mode, CardScratch& scratch);
+// The scratch file takes `target`'s place; when it cannot, it is removed (errno set).
+bool renameCardScratch(const CardScratch& scratch, const std::string& target);
+// Scratch files a killed sync or export left in the folder (regular files named exactly
+// as writeCardScratch names them). The data folder's are left to its lock's clean-up, as
+// a running Corvalin may be saving there.
+void removeLeftoverScratch(const std::string& folder);
 
 struct FolderExport {
   int32_t written = 0;    // cards new or changed
@@ -28,9 +47,11 @@ struct FolderExport {
 FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRecord> records,
                            std::span<const IdentityLine> identities);
 
-// The cards of a folder: its regular files ending in .vcf (any letter case), in name
-// order; hidden and scratch files are not cards. False with errno set when it cannot
-// be listed.
+// The names in a folder that stand for cards: those ending in .vcf (any letter case), in
+// name order; hidden and scratch files are not cards. What they are (a file, a link, a
+// folder) is not looked at. False with errno set when it cannot be listed.
+bool cardNamesIn(const std::string& folder, std::vector<std::string>& names);
+// The cards of a folder: the paths of its card names that are regular files.
 bool cardFilesIn(const std::string& folder, std::vector<std::string>& paths);
 
 }  // namespace corvalin

@@ -8,10 +8,11 @@ namespace {
 using namespace carddavtest;
 
 // What both sides hold: corv.dir's contacts and the folder's cards as an import reads
-// them, by UID, and how many card files there are.
+// them, by UID, how many card files there are and how many scratch files (a kill before
+// a rename leaves one, which the next sync removes).
 struct Sides {
   std::map<std::string, std::string> records, cards;
-  size_t cardFiles = 0;
+  size_t cardFiles = 0, scratchFiles = 0;
   bool operator==(const Sides&) const = default;
 };
 
@@ -21,6 +22,7 @@ class Killed : public CardDav {
     Sides s;
     for (const auto& [uid, record] : contacts()) s.records[uid] = std::string(corvalin::recordBytes(record));
     for (const auto& e : fs::directory_iterator(root_ / "cards")) {
+      if (e.path().filename().string().starts_with(".corvalin-")) ++s.scratchFiles;
       if (e.path().extension() != ".vcf") continue;
       ++s.cardFiles;
       const std::string text = fileText(e.path());

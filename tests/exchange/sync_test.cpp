@@ -10,6 +10,7 @@
 
 #include "contacts/directory.h"
 #include "exchange/cardedit.h"
+#include "exchange/commands.h"
 #include "exchange/sync.h"
 #include "exchange_fixture.h"
 
@@ -175,6 +176,40 @@ TEST_F(SyncFolder, AnEmptiedSideOrAnotherFolderStopsTheSyncUnlessForced) {
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, "0 to the folder, 2 to Corvalin (2 deleted), 0 merged, 0 conflicts\n");
   EXPECT_TRUE(byUid().empty());
+}
+
+// A kill between a card's scratch file and its rename leaves the scratch file: the next
+// sync, and the next export into the folder, remove it, and nothing merely like it.
+TEST_F(SyncFolder, AScratchFileAKilledWriteLeftIsRemovedByTheNextSyncOrExport) {
+  add({contact("Lee, Ann", "Acme", "2125550199")});
+  const fs::path leftover = cards_ / ".corvalin-Ab12Cd";
+  const std::vector<fs::path> alike = {cards_ / ".corvalin-memo-1", cards_ / ".corvalin-Ab12C",
+                                       cards_ / ".corvalin-Ab12Cde", cards_ / "corvalin-Ab12Cd",
+                                       cards_ / ".corvalin-Ab-2Cd"};
+  for (const fs::path& p : alike) std::ofstream(p) << "kept";
+  fs::create_directory(cards_ / ".corvalin-Dir123");
+  fs::create_symlink(dir_ / "corv.dir", cards_ / ".corvalin-Lnk123");
+  const auto untouched = [&] {
+    for (const fs::path& p : alike) EXPECT_EQ(fileText(p), "kept") << p;
+    EXPECT_TRUE(fs::is_directory(cards_ / ".corvalin-Dir123"));
+    EXPECT_TRUE(fs::is_symlink(cards_ / ".corvalin-Lnk123"));
+    EXPECT_TRUE(fs::exists(dir_ / "corv.dir"));
+  };
+
+  std::ofstream(leftover) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ha";
+  const Outcome o = sync();
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "1 to the folder (1 added), 0 to Corvalin, 0 merged, 0 conflicts\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+  untouched();
+
+  std::ofstream(leftover) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ha";
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(corvalin::exportToFolder(cards_.string(), out), 0);
+  EXPECT_EQ(exchangetest::written(out), "0 cards written, 1 unchanged\n");
+  std::fclose(out);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+  untouched();
 }
 
 }  // namespace
