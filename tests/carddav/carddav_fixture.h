@@ -25,6 +25,7 @@
 #include "contacts/directory.h"
 #include "contacts/records.h"
 #include "exchange/cardedit.h"
+#include "../support/contacts.h"
 
 namespace carddavtest {
 
@@ -227,14 +228,7 @@ class CardDav : public ::testing::Test {
   pid_t server_ = -1;
 };
 
-inline corvalin::ContactRecord contact(const std::string& name, const std::string& company,
-                                       const std::string& phone) {
-  corvalin::ContactRecord r = corvalin::blankContact();
-  corvalin::setField(r.name, name);
-  corvalin::setField(r.company, company);
-  corvalin::setField(r.phone, phone);
-  return r;
-}
+using test_support::contact;
 
 template <size_t N>
 std::string trimmed(const char (&field)[N]) {

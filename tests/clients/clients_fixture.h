@@ -18,6 +18,7 @@
 
 #include "contacts/directory.h"
 #include "contacts/records.h"
+#include "../support/contacts.h"
 
 namespace clientstest {
 
@@ -82,14 +83,7 @@ inline Outcome run(const std::vector<std::string>& args,
   return o;
 }
 
-inline corvalin::ContactRecord contact(const std::string& name, const std::string& company,
-                                       const std::string& phone) {
-  corvalin::ContactRecord r = corvalin::blankContact();
-  corvalin::setField(r.name, name);
-  corvalin::setField(r.company, company);
-  corvalin::setField(r.phone, phone);
-  return r;
-}
+using test_support::contact;
 
 class InFolder : public ::testing::Test {
  protected:

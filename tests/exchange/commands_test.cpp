@@ -11,20 +11,14 @@
 #include "exchange/vdir.h"
 #include "exchange_fixture.h"
 #include "../support/no_override.h"
+#include "../support/contacts.h"
 
 namespace {
 
 using exchangetest::InFolder;
 using exchangetest::written;
 
-corvalin::ContactRecord record(const std::string& name, const std::string& company,
-                               const std::string& phone) {
-  corvalin::ContactRecord r = corvalin::blankContact();
-  corvalin::setField(r.name, name);
-  corvalin::setField(r.company, company);
-  corvalin::setField(r.phone, phone);
-  return r;
-}
+constexpr auto* record = &test_support::contact;
 
 // Contacts with the shapes a round trip could spoil.
 std::vector<corvalin::ContactRecord> variedContacts() {

@@ -13,6 +13,7 @@
 #include "exchange/commands.h"
 #include "exchange/sync.h"
 #include "exchange_fixture.h"
+#include "../support/contacts.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 using exchangetest::fileText;
 using exchangetest::trimmed;
 
-corvalin::ContactRecord contact(const std::string& name, const std::string& company,
-                                const std::string& phone) {
-  corvalin::ContactRecord r = corvalin::blankContact();
-  corvalin::setField(r.name, name);
-  corvalin::setField(r.company, company);
-  corvalin::setField(r.phone, phone);
-  return r;
-}
+using test_support::contact;
 
 struct Outcome {
   int code;
