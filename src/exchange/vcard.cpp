@@ -368,8 +368,11 @@ class Unfolder {
 // ---- Writing ----------------------------------------------------------------------------
 
 void appendEscaped(std::string& out, std::string_view text) {
+  // A test a byte, not the library's search for each byte in the set.
+  const auto isSpecial = [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\n'; };
   for (size_t at = 0; at < text.size();) {
-    const size_t special = std::min(text.find_first_of("\\,;\n", at), text.size());
+    size_t special = at;
+    while (special < text.size() && !isSpecial(text[special])) ++special;
     out.append(text.substr(at, special - at));
     if (special == text.size()) break;
     const char c = text[special];
