@@ -37,8 +37,25 @@ struct Property {
   std::string value;                                        // as written
 };
 
+// `text` is `upper` in any case; no new string made for it, as this runs for every line.
+bool equalsNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k] >= 'a' && text[k] <= 'z' ? char(text[k] - 'a' + 'A') : text[k];
+    if (c != upper[k]) return false;
+  }
+  return true;
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && asciiUpper(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// `text` into `out` in capitals, in the room `out` already has.
+void assignUpper(std::string& out, std::string_view text) {
+  out.assign(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 }
 
 // Splits at `separator` where it is outside double quotes.
@@ -62,33 +79,45 @@ std::string unquote(std::string_view v) {
   return std::string(v);
 }
 
-// "TEL;TYPE=CELL:..." into its parts; 2.1's bare parameters ("WORK", "QUOTED-PRINTABLE")
-// are given the name they stand for. None when the line has no colon.
-std::optional<Property> parseProperty(std::string_view line) {
+// "TEL;TYPE=CELL:..." into its parts, in the room `p` has from the line before; 2.1's
+// bare parameters ("WORK", "QUOTED-PRINTABLE") are given the name they stand for. False
+// when the line has no colon.
+bool parseProperty(std::string_view line, Property& p) {
   bool quoted = false;
   size_t colon = std::string_view::npos;
   for (size_t k = 0; k < line.size() && colon == std::string_view::npos; ++k) {
     if (line[k] == '"') quoted = !quoted;
     else if (line[k] == ':' && !quoted) colon = k;
   }
-  if (colon == std::string_view::npos) return std::nullopt;
-  Property p;
-  p.value = std::string(line.substr(colon + 1));
-  const std::vector<std::string_view> head = splitOutsideQuotes(line.substr(0, colon), ';');
-  p.name = asciiUpper(trimBlanks(head[0].substr(head[0].rfind('.') + 1)));
-  for (size_t k = 1; k < head.size(); ++k) {
-    const size_t eq = head[k].find('=');
-    if (eq != std::string_view::npos) {
-      p.params.emplace_back(asciiUpper(trimBlanks(head[k].substr(0, eq))),
-                            unquote(trimBlanks(head[k].substr(eq + 1))));
+  if (colon == std::string_view::npos) return false;
+  p.value.assign(line.substr(colon + 1));
+  p.params.clear();
+  // The head's parts at semicolons outside quotes: the name, then the parameters.
+  const std::string_view head = line.substr(0, colon);
+  size_t start = 0;
+  quoted = false;
+  for (size_t k = 0; k <= head.size(); ++k) {
+    if (k < head.size() && head[k] == '"') quoted = !quoted;
+    if (k < head.size() && (head[k] != ';' || quoted)) continue;
+    const bool first = start == 0;
+    const std::string_view part = head.substr(start, k - start);
+    start = k + 1;
+    if (first) {  // the name, its group dropped
+      assignUpper(p.name, trimBlanks(part.substr(part.rfind('.') + 1)));
       continue;
     }
-    const std::string bare = asciiUpper(trimBlanks(head[k]));
+    const size_t eq = part.find('=');
+    if (eq != std::string_view::npos) {
+      p.params.emplace_back(asciiUpper(trimBlanks(part.substr(0, eq))),
+                            unquote(trimBlanks(part.substr(eq + 1))));
+      continue;
+    }
+    const std::string bare = asciiUpper(trimBlanks(part));
     const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                           bare == "7BIT";
     p.params.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
   }
-  return p;
+  return true;
 }
 
 std::string param(const Property& p, std::string_view name) {
@@ -129,9 +158,13 @@ std::string decodeQuotedPrintable(std::string_view v) {
 }
 
 // \n \N \, \; \\ as the characters they stand for; other backslashes stay as written.
-std::string unescape(std::string_view v) {
-  std::string out;
-  for (size_t k = 0; k < v.size(); ++k) {
+// Into `out`, in the room it has.
+void unescapeInto(std::string& out, std::string_view v) {
+  out.clear();
+  const size_t first = v.find('\\');
+  out.append(v.substr(0, first));
+  if (first == std::string_view::npos) return;
+  for (size_t k = first; k < v.size(); ++k) {
     if (v[k] != '\\' || k + 1 == v.size()) {
       out.push_back(v[k]);
       continue;
@@ -141,6 +174,11 @@ std::string unescape(std::string_view v) {
     else if (next == ',' || next == ';' || next == '\\') out.push_back(next);
     else out += {'\\', next};
   }
+}
+
+std::string unescape(std::string_view v) {
+  std::string out;
+  unescapeInto(out, v);
   return out;
 }
 
@@ -159,16 +197,17 @@ std::vector<std::string> components(std::string_view v) {
   return out;
 }
 
-// The value as UTF-8 text, or none for binary data (a photo, a sound).
-std::optional<std::string> decodedValue(const Property& p) {
+// The value made UTF-8 text in place; false for binary data (a photo, a sound).
+bool decodeValue(Property& p) {
+  if (p.params.empty()) return true;  // most lines: text as written
   const std::string encoding = param(p, "ENCODING");
-  if (encoding == "B" || encoding == "BASE64") return std::nullopt;
-  std::string v = encoding == "QUOTED-PRINTABLE" ? decodeQuotedPrintable(p.value) : p.value;
+  if (encoding == "B" || encoding == "BASE64") return false;
+  if (encoding == "QUOTED-PRINTABLE") p.value = decodeQuotedPrintable(p.value);
   const std::string charset = param(p, "CHARSET");
   if (charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "LATIN1" ||
       charset == "WINDOWS-1252" || charset == "CP1252")
-    v = windows1252ToUtf8(v);
-  return v;
+    p.value = windows1252ToUtf8(p.value);
+  return true;
 }
 
 std::string joinNonEmpty(const std::vector<std::string>& parts, size_t from, size_t to,
@@ -210,39 +249,43 @@ struct Card {
   bool ours = false;          // written by this program, which marks the contact's number
   bool anyPreferred = false;  // a number marked preferred
 
-  void take(const Property& p) {
+  // `p`'s value is decoded in place.
+  void take(Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
-    const std::optional<std::string> value = decodedValue(p);
-    if (!value) {
+    if (!decodeValue(p)) {
       draft.unkept.push_back(p.name);  // a photo, a sound, a key
       return;
     }
+    const std::string_view value = p.value;
     if (p.name == "FN") {
-      fullName = unescape(*value);
+      unescapeInto(fullName, value);
       return;
     }
     if (p.name == "UID") {
-      draft.uid = std::string(trimBlanks(unescape(*value)));
+      unescapeInto(draft.uid, value);
+      const std::string_view kept = trimBlanks(draft.uid);
+      const size_t from = size_t(kept.data() - draft.uid.data());
+      draft.uid.erase(from + kept.size()).erase(0, from);
       return;
     }
     if (p.name == "PRODID") {
-      ours = *value == kProductId;
+      ours = value == kProductId;
       return;
     }
     const ContactField* field = fieldOf(p.name);
     if (field == nullptr) {
-      takeOther(p, unescape(*value));
+      takeOther(p, unescape(value));
       return;
     }
     switch (field->role) {
-      case ExchangeRole::Name: n = components(*value); break;
-      case ExchangeRole::Text: draft[field->id] = unescape(*value); break;
+      case ExchangeRole::Name: n = components(value); break;
+      case ExchangeRole::Text: unescapeInto(draft[field->id], value); break;
       case ExchangeRole::Structured:
-        draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
+        draft[field->id] = joinNonEmpty(components(value), 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(*field, components(*value), p); break;
-      case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
-      case ExchangeRole::Line: takeNote(unescape(*value)); break;
+      case ExchangeRole::Component: takeComponents(*field, components(value), p); break;
+      case ExchangeRole::Phone: takePhone(p, unescape(value)); break;
+      case ExchangeRole::Line: takeNote(unescape(value)); break;
     }
   }
 
@@ -309,7 +352,7 @@ struct Card {
 
   // "Last, First": N's family name, then its given and additional names; FN when N
   // gives no family name.
-  ContactDraft finish() {
+  void finish() {
     draft.firstPhoneIsOwn = anyPreferred || !ours;
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
     // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
@@ -320,7 +363,15 @@ struct Card {
     std::string& name = draft[FieldId::Name];
     if (!family.empty()) name = given.empty() ? family : family + ", " + given;
     else name = !trimBlanks(fullName).empty() ? fullName : given;
-    return std::move(draft);
+  }
+
+  // Ready for the next card, each text keeping its room.
+  void clear() {
+    draft.clear();
+    fullName.clear();
+    n.clear();
+    componentsTaken.reset();
+    version21 = ours = anyPreferred = false;
   }
 };
 
@@ -545,6 +596,7 @@ struct VCardReader::State {
   DraftSink sink;
   VCardReading reading;
   std::optional<Card> card;
+  Property property;  // the line being read, its room kept from line to line
   int depth = 0;  // an AGENT's card inside a card is not a contact of its own
   Unfolder unfolder;
   std::string line;          // the physical line read so far
@@ -554,19 +606,21 @@ struct VCardReader::State {
   std::string problem;
 
   void take(std::string_view logical) {
-    const std::optional<Property> p = parseProperty(logical);
-    if (!p) return;
-    const bool vcard = asciiUpper(trimBlanks(p->value)) == "VCARD";
-    if (p->name == "BEGIN" && vcard) {
-      if (depth++ == 0) card.emplace();
+    if (!parseProperty(logical, property)) return;
+    Property& p = property;
+    const bool vcard = equalsNoCase(trimBlanks(p.value), "VCARD");
+    if (p.name == "BEGIN" && vcard) {
+      // The card before's room is kept for the next one's texts.
+      if (depth++ == 0) card ? card->clear() : void(card.emplace());
       if (depth > kMaxDepth) problem = "cards nested more than " + std::to_string(kMaxDepth) + " deep";
-    } else if (p->name == "END" && vcard && depth > 0) {
+    } else if (p.name == "END" && vcard && depth > 0) {
       if (--depth == 0) {
-        sink(card->finish());
+        card->finish();
+        sink(card->draft);
         ++reading.cards;
       }
     } else if (depth == 1) {
-      card->take(*p);
+      card->take(p);
     }
   }
   void endLine() {
