@@ -1,6 +1,7 @@
 #include "exchange/vcard.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -456,9 +457,12 @@ void appendFolded(std::string& out, std::string_view line) {
 // The remark lines that are labelled, in their order.
 std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
   std::vector<LabelledLine> out;
+  thread_local std::string text;  // one buffer for every line of every card
   for (const ContactField& field : kContactFields) {
     if (field.role != ExchangeRole::Line || trimPadding(storedText(r, field)).empty()) continue;
-    if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+    text.clear();
+    appendExchangeText(text, r, field);
+    if (auto line = labelledLine(text)) out.push_back(std::move(*line));
   }
   return out;
 }
@@ -478,18 +482,19 @@ bool isComponent(const RemarkLabel& label) {
          label.type == "extension";
 }
 
-// The lines of the property's fields that are not blank, one under the other; the
-// labelled ones go out as their own properties instead.
-std::string noteText(const ContactRecord& r, std::string_view property) {
-  std::string note;
+// The lines of the property's fields that are not blank, one under the other, into
+// `note`; the labelled ones go out as their own properties instead.
+void noteText(std::string& note, const ContactRecord& r, std::string_view property) {
+  note.clear();
+  thread_local std::string text;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property || trimPadding(storedText(r, field)).empty()) continue;
-    const std::string text = exchangeText(r, field);
+    text.clear();
+    appendExchangeText(text, r, field);
     if (trimBlanks(text).empty() || labelledLine(text)) continue;
     if (!note.empty()) note += '\n';
     note += text;
   }
-  return note;
 }
 
 // FN and N from "Last, First"; any other name is all in FN. N's prefix and suffix come
@@ -500,15 +505,20 @@ void appendName(std::string& out, const std::string& name, const std::vector<Lab
   const std::string_view first =
       comma == std::string::npos ? std::string_view()
                                  : trimBlanks(std::string_view(name).substr(comma + 1));
-  const std::string rest = ";" + escape(componentLine(lines, "N", "prefix")) + ";" +
-                           escape(componentLine(lines, "N", "suffix"));
-  if (!last.empty() && !first.empty()) {
-    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";" + rest);
-    appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
-  } else {
-    appendFolded(out, "N:;;" + rest);
-    appendFolded(out, "FN:" + escape(name));
-  }
+  thread_local std::string line;  // kept from card to card
+  const bool both = !last.empty() && !first.empty();
+  line.assign("N:");
+  if (both) appendEscaped(line, last), line += ';', appendEscaped(line, first);
+  else line += ';';
+  line += ";;";
+  appendEscaped(line, componentLine(lines, "N", "prefix"));
+  line += ';';
+  appendEscaped(line, componentLine(lines, "N", "suffix"));
+  appendFolded(out, line);
+  line.assign("FN:");
+  if (both) appendEscaped(line, first), line += ' ', appendEscaped(line, last);
+  else appendEscaped(line, name);
+  appendFolded(out, line);
 }
 
 // The labelled lines that are properties of their own, a numbers' TYPE kept.
@@ -527,18 +537,22 @@ void appendLabelled(std::string& out, const std::vector<LabelledLine>& lines) {
 // when they are all blank.
 void appendComponents(std::string& out, const ContactRecord& r, std::string_view property,
                       const std::vector<LabelledLine>& lines) {
-  std::vector<std::string> parts(kAddressComponents);
+  thread_local std::array<std::string, kAddressComponents> parts;  // kept from card to card
+  thread_local std::string line;
+  for (std::string& part : parts) part.clear();
   bool given = false;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property) continue;
-    parts[field.lastComponent - 1] = exchangeText(r, field);
-    given = given || !parts[field.lastComponent - 1].empty();
+    std::string& part = parts[field.lastComponent - 1];
+    part.clear();
+    appendExchangeText(part, r, field);
+    given = given || !part.empty();
   }
   parts.back() = componentLine(lines, property, "country");
   given = given || !parts.back().empty();
   if (!given) return;
-  std::string line(property);
-  for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? ":" : ";") + escape(parts[k]);
+  line.assign(property);
+  for (size_t k = 0; k < parts.size(); ++k) line += k == 0 ? ':' : ';', appendEscaped(line, parts[k]);
   appendFolded(out, line);
 }
 
@@ -553,13 +567,16 @@ void appendPhone(std::string& out, const ContactRecord& r, const std::vector<Lab
   if (const std::string extension = componentLine(lines, "TEL", "extension"); !extension.empty())
     number += " ext. " + extension;
   const bool work = !trimPadding(fieldText(r.company)).empty();
-  appendFolded(out, std::string("TEL;TYPE=") + (work ? "WORK" : "HOME") + ",VOICE,PREF:" + escape(number));
+  thread_local std::string line;
+  line.assign(work ? "TEL;TYPE=WORK,VOICE,PREF:" : "TEL;TYPE=HOME,VOICE,PREF:");
+  appendEscaped(line, number);
+  appendFolded(out, line);
 }
 
 // The property that `field` is the first of, as the record gives it.
 void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
                     const std::vector<LabelledLine>& lines) {
-  const std::string property(field.vcardProperty);
+  const std::string_view property = field.vcardProperty;
   switch (field.role) {
     case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
     case ExchangeRole::Text: case ExchangeRole::Structured: {
@@ -576,8 +593,13 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
     case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone: appendPhone(out, r, lines); return;
     case ExchangeRole::Line: {
-      const std::string note = noteText(r, property);
-      if (!note.empty()) appendFolded(out, property + ":" + escape(note));
+      thread_local std::string note, line;
+      noteText(note, r, property);
+      if (!note.empty()) {
+        line.assign(property).push_back(':');
+        appendEscaped(line, note);
+        appendFolded(out, line);
+      }
       appendLabelled(out, lines);
       return;
     }
@@ -694,7 +716,12 @@ void appendVCard(std::string& out, const ContactRecord& r, std::string_view uid)
     return order;
   }();
   out.append("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:").append(kProductId).append("\r\n");
-  if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
+  if (!uid.empty()) {
+    thread_local std::string line;
+    line.assign("UID:");
+    appendEscaped(line, uid);
+    appendFolded(out, line);
+  }
   const std::vector<LabelledLine> lines = labelledLines(r);
   for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
   out += "END:VCARD\r\n";
