@@ -163,16 +163,16 @@ IdentityLine identityOf(const ContactRecord& record, std::string uid) {
 }
 
 std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep) {
-  const std::vector<IdentityLine> lines = readLines();
+  std::vector<IdentityLine> lines = readLines();
   std::vector<IdentityLine> paired(records.size());
   std::vector<bool> lineUsed(lines.size()), recordPaired(records.size());
   inStep = lines.size() == records.size();
   // The lines' UIDs are each on one line (readLines), so a line used once gives its UID
-  // once; a new UID is 122 random bits, apart from them all.
+  // once (and is moved, not copied); a new UID is 122 random bits, apart from them all.
   const auto take = [&](size_t record, size_t line, uint64_t fingerprint) {
     if (lineUsed[line]) return false;
     lineUsed[line] = recordPaired[record] = true;
-    paired[record] = {fingerprint, fingerprint, lines[line].uid};
+    paired[record] = {fingerprint, fingerprint, std::move(lines[line].uid)};
     return true;
   };
   std::vector<uint64_t> fingerprints(records.size());

@@ -251,6 +251,16 @@ std::string digitsOf(std::string_view text) {
   return d;
 }
 
+void ContactDraft::clear() {
+  for (std::string& field : fields) field.clear();
+  phones.clear();
+  firstPhoneIsOwn = true;
+  remarks.clear();
+  labelled.clear();
+  unkept.clear();
+  uid.clear();
+}
+
 ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   ContactRecord r = blankContact();
   const bool zipStored = storeZip(r, contactField(FieldId::Zip), trimBlanks(draft[FieldId::Zip]));

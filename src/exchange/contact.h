@@ -74,6 +74,8 @@ struct ContactDraft {
 
   std::string& operator[](FieldId id) { return fields[size_t(id)]; }
   const std::string& operator[](FieldId id) const { return fields[size_t(id)]; }
+  // Empty again, each text keeping its room for the next contact read.
+  void clear();
 };
 
 // Where a reader hands each contact as soon as it is read, so a large file is never

@@ -1,6 +1,7 @@
 #include "exchange/vcard.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,25 @@ struct Property {
   std::string value;                                        // as written
 };
 
+// `text` is `upper` in any case; no new string made for it, as this runs for every line.
+bool equalsNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k] >= 'a' && text[k] <= 'z' ? char(text[k] - 'a' + 'A') : text[k];
+    if (c != upper[k]) return false;
+  }
+  return true;
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && asciiUpper(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// `text` into `out` in capitals, in the room `out` already has.
+void assignUpper(std::string& out, std::string_view text) {
+  out.assign(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
 }
 
 // Splits at `separator` where it is outside double quotes.
@@ -62,33 +80,45 @@ std::string unquote(std::string_view v) {
   return std::string(v);
 }
 
-// "TEL;TYPE=CELL:..." into its parts; 2.1's bare parameters ("WORK", "QUOTED-PRINTABLE")
-// are given the name they stand for. None when the line has no colon.
-std::optional<Property> parseProperty(std::string_view line) {
+// "TEL;TYPE=CELL:..." into its parts, in the room `p` has from the line before; 2.1's
+// bare parameters ("WORK", "QUOTED-PRINTABLE") are given the name they stand for. False
+// when the line has no colon.
+bool parseProperty(std::string_view line, Property& p) {
   bool quoted = false;
   size_t colon = std::string_view::npos;
   for (size_t k = 0; k < line.size() && colon == std::string_view::npos; ++k) {
     if (line[k] == '"') quoted = !quoted;
     else if (line[k] == ':' && !quoted) colon = k;
   }
-  if (colon == std::string_view::npos) return std::nullopt;
-  Property p;
-  p.value = std::string(line.substr(colon + 1));
-  const std::vector<std::string_view> head = splitOutsideQuotes(line.substr(0, colon), ';');
-  p.name = asciiUpper(trimBlanks(head[0].substr(head[0].rfind('.') + 1)));
-  for (size_t k = 1; k < head.size(); ++k) {
-    const size_t eq = head[k].find('=');
-    if (eq != std::string_view::npos) {
-      p.params.emplace_back(asciiUpper(trimBlanks(head[k].substr(0, eq))),
-                            unquote(trimBlanks(head[k].substr(eq + 1))));
+  if (colon == std::string_view::npos) return false;
+  p.value.assign(line.substr(colon + 1));
+  p.params.clear();
+  // The head's parts at semicolons outside quotes: the name, then the parameters.
+  const std::string_view head = line.substr(0, colon);
+  size_t start = 0;
+  quoted = false;
+  for (size_t k = 0; k <= head.size(); ++k) {
+    if (k < head.size() && head[k] == '"') quoted = !quoted;
+    if (k < head.size() && (head[k] != ';' || quoted)) continue;
+    const bool first = start == 0;
+    const std::string_view part = head.substr(start, k - start);
+    start = k + 1;
+    if (first) {  // the name, its group dropped
+      assignUpper(p.name, trimBlanks(part.substr(part.rfind('.') + 1)));
       continue;
     }
-    const std::string bare = asciiUpper(trimBlanks(head[k]));
+    const size_t eq = part.find('=');
+    if (eq != std::string_view::npos) {
+      p.params.emplace_back(asciiUpper(trimBlanks(part.substr(0, eq))),
+                            unquote(trimBlanks(part.substr(eq + 1))));
+      continue;
+    }
+    const std::string bare = asciiUpper(trimBlanks(part));
     const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                           bare == "7BIT";
     p.params.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
   }
-  return p;
+  return true;
 }
 
 std::string param(const Property& p, std::string_view name) {
@@ -129,9 +159,13 @@ std::string decodeQuotedPrintable(std::string_view v) {
 }
 
 // \n \N \, \; \\ as the characters they stand for; other backslashes stay as written.
-std::string unescape(std::string_view v) {
-  std::string out;
-  for (size_t k = 0; k < v.size(); ++k) {
+// Into `out`, in the room it has.
+void unescapeInto(std::string& out, std::string_view v) {
+  out.clear();
+  const size_t first = v.find('\\');
+  out.append(v.substr(0, first));
+  if (first == std::string_view::npos) return;
+  for (size_t k = first; k < v.size(); ++k) {
     if (v[k] != '\\' || k + 1 == v.size()) {
       out.push_back(v[k]);
       continue;
@@ -141,6 +175,11 @@ std::string unescape(std::string_view v) {
     else if (next == ',' || next == ';' || next == '\\') out.push_back(next);
     else out += {'\\', next};
   }
+}
+
+std::string unescape(std::string_view v) {
+  std::string out;
+  unescapeInto(out, v);
   return out;
 }
 
@@ -159,16 +198,17 @@ std::vector<std::string> components(std::string_view v) {
   return out;
 }
 
-// The value as UTF-8 text, or none for binary data (a photo, a sound).
-std::optional<std::string> decodedValue(const Property& p) {
+// The value made UTF-8 text in place; false for binary data (a photo, a sound).
+bool decodeValue(Property& p) {
+  if (p.params.empty()) return true;  // most lines: text as written
   const std::string encoding = param(p, "ENCODING");
-  if (encoding == "B" || encoding == "BASE64") return std::nullopt;
-  std::string v = encoding == "QUOTED-PRINTABLE" ? decodeQuotedPrintable(p.value) : p.value;
+  if (encoding == "B" || encoding == "BASE64") return false;
+  if (encoding == "QUOTED-PRINTABLE") p.value = decodeQuotedPrintable(p.value);
   const std::string charset = param(p, "CHARSET");
   if (charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "LATIN1" ||
       charset == "WINDOWS-1252" || charset == "CP1252")
-    v = windows1252ToUtf8(v);
-  return v;
+    p.value = windows1252ToUtf8(p.value);
+  return true;
 }
 
 std::string joinNonEmpty(const std::vector<std::string>& parts, size_t from, size_t to,
@@ -210,39 +250,43 @@ struct Card {
   bool ours = false;          // written by this program, which marks the contact's number
   bool anyPreferred = false;  // a number marked preferred
 
-  void take(const Property& p) {
+  // `p`'s value is decoded in place.
+  void take(Property& p) {
     if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
-    const std::optional<std::string> value = decodedValue(p);
-    if (!value) {
+    if (!decodeValue(p)) {
       draft.unkept.push_back(p.name);  // a photo, a sound, a key
       return;
     }
+    const std::string_view value = p.value;
     if (p.name == "FN") {
-      fullName = unescape(*value);
+      unescapeInto(fullName, value);
       return;
     }
     if (p.name == "UID") {
-      draft.uid = std::string(trimBlanks(unescape(*value)));
+      unescapeInto(draft.uid, value);
+      const std::string_view kept = trimBlanks(draft.uid);
+      const size_t from = size_t(kept.data() - draft.uid.data());
+      draft.uid.erase(from + kept.size()).erase(0, from);
       return;
     }
     if (p.name == "PRODID") {
-      ours = *value == kProductId;
+      ours = value == kProductId;
       return;
     }
     const ContactField* field = fieldOf(p.name);
     if (field == nullptr) {
-      takeOther(p, unescape(*value));
+      takeOther(p, unescape(value));
       return;
     }
     switch (field->role) {
-      case ExchangeRole::Name: n = components(*value); break;
-      case ExchangeRole::Text: draft[field->id] = unescape(*value); break;
+      case ExchangeRole::Name: n = components(value); break;
+      case ExchangeRole::Text: unescapeInto(draft[field->id], value); break;
       case ExchangeRole::Structured:
-        draft[field->id] = joinNonEmpty(components(*value), 0, SIZE_MAX, ", ");
+        draft[field->id] = joinNonEmpty(components(value), 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(*field, components(*value), p); break;
-      case ExchangeRole::Phone: takePhone(p, unescape(*value)); break;
-      case ExchangeRole::Line: takeNote(unescape(*value)); break;
+      case ExchangeRole::Component: takeComponents(*field, components(value), p); break;
+      case ExchangeRole::Phone: takePhone(p, unescape(value)); break;
+      case ExchangeRole::Line: takeNote(unescape(value)); break;
     }
   }
 
@@ -309,7 +353,7 @@ struct Card {
 
   // "Last, First": N's family name, then its given and additional names; FN when N
   // gives no family name.
-  ContactDraft finish() {
+  void finish() {
     draft.firstPhoneIsOwn = anyPreferred || !ours;
     const std::string family(n.empty() ? "" : trimBlanks(n[0]));
     // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
@@ -320,7 +364,15 @@ struct Card {
     std::string& name = draft[FieldId::Name];
     if (!family.empty()) name = given.empty() ? family : family + ", " + given;
     else name = !trimBlanks(fullName).empty() ? fullName : given;
-    return std::move(draft);
+  }
+
+  // Ready for the next card, each text keeping its room.
+  void clear() {
+    draft.clear();
+    fullName.clear();
+    n.clear();
+    componentsTaken.reset();
+    version21 = ours = anyPreferred = false;
   }
 };
 
@@ -368,8 +420,11 @@ class Unfolder {
 // ---- Writing ----------------------------------------------------------------------------
 
 void appendEscaped(std::string& out, std::string_view text) {
+  // A test a byte, not the library's search for each byte in the set.
+  const auto isSpecial = [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\n'; };
   for (size_t at = 0; at < text.size();) {
-    const size_t special = std::min(text.find_first_of("\\,;\n", at), text.size());
+    size_t special = at;
+    while (special < text.size() && !isSpecial(text[special])) ++special;
     out.append(text.substr(at, special - at));
     if (special == text.size()) break;
     const char c = text[special];
@@ -402,9 +457,12 @@ void appendFolded(std::string& out, std::string_view line) {
 // The remark lines that are labelled, in their order.
 std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
   std::vector<LabelledLine> out;
+  thread_local std::string text;  // one buffer for every line of every card
   for (const ContactField& field : kContactFields) {
     if (field.role != ExchangeRole::Line || trimPadding(storedText(r, field)).empty()) continue;
-    if (auto line = labelledLine(exchangeText(r, field))) out.push_back(std::move(*line));
+    text.clear();
+    appendExchangeText(text, r, field);
+    if (auto line = labelledLine(text)) out.push_back(std::move(*line));
   }
   return out;
 }
@@ -424,18 +482,19 @@ bool isComponent(const RemarkLabel& label) {
          label.type == "extension";
 }
 
-// The lines of the property's fields that are not blank, one under the other; the
-// labelled ones go out as their own properties instead.
-std::string noteText(const ContactRecord& r, std::string_view property) {
-  std::string note;
+// The lines of the property's fields that are not blank, one under the other, into
+// `note`; the labelled ones go out as their own properties instead.
+void noteText(std::string& note, const ContactRecord& r, std::string_view property) {
+  note.clear();
+  thread_local std::string text;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property || trimPadding(storedText(r, field)).empty()) continue;
-    const std::string text = exchangeText(r, field);
+    text.clear();
+    appendExchangeText(text, r, field);
     if (trimBlanks(text).empty() || labelledLine(text)) continue;
     if (!note.empty()) note += '\n';
     note += text;
   }
-  return note;
 }
 
 // FN and N from "Last, First"; any other name is all in FN. N's prefix and suffix come
@@ -446,15 +505,20 @@ void appendName(std::string& out, const std::string& name, const std::vector<Lab
   const std::string_view first =
       comma == std::string::npos ? std::string_view()
                                  : trimBlanks(std::string_view(name).substr(comma + 1));
-  const std::string rest = ";" + escape(componentLine(lines, "N", "prefix")) + ";" +
-                           escape(componentLine(lines, "N", "suffix"));
-  if (!last.empty() && !first.empty()) {
-    appendFolded(out, "N:" + escape(last) + ";" + escape(first) + ";" + rest);
-    appendFolded(out, "FN:" + escape(std::string(first) + " " + std::string(last)));
-  } else {
-    appendFolded(out, "N:;;" + rest);
-    appendFolded(out, "FN:" + escape(name));
-  }
+  thread_local std::string line;  // kept from card to card
+  const bool both = !last.empty() && !first.empty();
+  line.assign("N:");
+  if (both) appendEscaped(line, last), line += ';', appendEscaped(line, first);
+  else line += ';';
+  line += ";;";
+  appendEscaped(line, componentLine(lines, "N", "prefix"));
+  line += ';';
+  appendEscaped(line, componentLine(lines, "N", "suffix"));
+  appendFolded(out, line);
+  line.assign("FN:");
+  if (both) appendEscaped(line, first), line += ' ', appendEscaped(line, last);
+  else appendEscaped(line, name);
+  appendFolded(out, line);
 }
 
 // The labelled lines that are properties of their own, a numbers' TYPE kept.
@@ -473,18 +537,22 @@ void appendLabelled(std::string& out, const std::vector<LabelledLine>& lines) {
 // when they are all blank.
 void appendComponents(std::string& out, const ContactRecord& r, std::string_view property,
                       const std::vector<LabelledLine>& lines) {
-  std::vector<std::string> parts(kAddressComponents);
+  thread_local std::array<std::string, kAddressComponents> parts;  // kept from card to card
+  thread_local std::string line;
+  for (std::string& part : parts) part.clear();
   bool given = false;
   for (const ContactField& field : kContactFields) {
     if (field.vcardProperty != property) continue;
-    parts[field.lastComponent - 1] = exchangeText(r, field);
-    given = given || !parts[field.lastComponent - 1].empty();
+    std::string& part = parts[field.lastComponent - 1];
+    part.clear();
+    appendExchangeText(part, r, field);
+    given = given || !part.empty();
   }
   parts.back() = componentLine(lines, property, "country");
   given = given || !parts.back().empty();
   if (!given) return;
-  std::string line(property);
-  for (size_t k = 0; k < parts.size(); ++k) line += (k == 0 ? ":" : ";") + escape(parts[k]);
+  line.assign(property);
+  for (size_t k = 0; k < parts.size(); ++k) line += k == 0 ? ':' : ';', appendEscaped(line, parts[k]);
   appendFolded(out, line);
 }
 
@@ -499,13 +567,16 @@ void appendPhone(std::string& out, const ContactRecord& r, const std::vector<Lab
   if (const std::string extension = componentLine(lines, "TEL", "extension"); !extension.empty())
     number += " ext. " + extension;
   const bool work = !trimPadding(fieldText(r.company)).empty();
-  appendFolded(out, std::string("TEL;TYPE=") + (work ? "WORK" : "HOME") + ",VOICE,PREF:" + escape(number));
+  thread_local std::string line;
+  line.assign(work ? "TEL;TYPE=WORK,VOICE,PREF:" : "TEL;TYPE=HOME,VOICE,PREF:");
+  appendEscaped(line, number);
+  appendFolded(out, line);
 }
 
 // The property that `field` is the first of, as the record gives it.
 void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
                     const std::vector<LabelledLine>& lines) {
-  const std::string property(field.vcardProperty);
+  const std::string_view property = field.vcardProperty;
   switch (field.role) {
     case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
     case ExchangeRole::Text: case ExchangeRole::Structured: {
@@ -522,8 +593,13 @@ void appendProperty(std::string& out, const ContactRecord& r, const ContactField
     case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
     case ExchangeRole::Phone: appendPhone(out, r, lines); return;
     case ExchangeRole::Line: {
-      const std::string note = noteText(r, property);
-      if (!note.empty()) appendFolded(out, property + ":" + escape(note));
+      thread_local std::string note, line;
+      noteText(note, r, property);
+      if (!note.empty()) {
+        line.assign(property).push_back(':');
+        appendEscaped(line, note);
+        appendFolded(out, line);
+      }
       appendLabelled(out, lines);
       return;
     }
@@ -542,6 +618,7 @@ struct VCardReader::State {
   DraftSink sink;
   VCardReading reading;
   std::optional<Card> card;
+  Property property;  // the line being read, its room kept from line to line
   int depth = 0;  // an AGENT's card inside a card is not a contact of its own
   Unfolder unfolder;
   std::string line;          // the physical line read so far
@@ -551,19 +628,21 @@ struct VCardReader::State {
   std::string problem;
 
   void take(std::string_view logical) {
-    const std::optional<Property> p = parseProperty(logical);
-    if (!p) return;
-    const bool vcard = asciiUpper(trimBlanks(p->value)) == "VCARD";
-    if (p->name == "BEGIN" && vcard) {
-      if (depth++ == 0) card.emplace();
+    if (!parseProperty(logical, property)) return;
+    Property& p = property;
+    const bool vcard = equalsNoCase(trimBlanks(p.value), "VCARD");
+    if (p.name == "BEGIN" && vcard) {
+      // The card before's room is kept for the next one's texts.
+      if (depth++ == 0) card ? card->clear() : void(card.emplace());
       if (depth > kMaxDepth) problem = "cards nested more than " + std::to_string(kMaxDepth) + " deep";
-    } else if (p->name == "END" && vcard && depth > 0) {
+    } else if (p.name == "END" && vcard && depth > 0) {
       if (--depth == 0) {
-        sink(card->finish());
+        card->finish();
+        sink(card->draft);
         ++reading.cards;
       }
     } else if (depth == 1) {
-      card->take(*p);
+      card->take(p);
     }
   }
   void endLine() {
@@ -637,7 +716,12 @@ void appendVCard(std::string& out, const ContactRecord& r, std::string_view uid)
     return order;
   }();
   out.append("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:").append(kProductId).append("\r\n");
-  if (!uid.empty()) appendFolded(out, "UID:" + escape(uid));
+  if (!uid.empty()) {
+    thread_local std::string line;
+    line.assign("UID:");
+    appendEscaped(line, uid);
+    appendFolded(out, line);
+  }
   const std::vector<LabelledLine> lines = labelledLines(r);
   for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
   out += "END:VCARD\r\n";
