@@ -395,6 +395,10 @@ void memoScreen() {
   vpc::getCursorShape(shapeStart, shapeEnd);
   Memo memo;
   openMemo(memo);
+  // A margin dragged on the ruler lays the heading out again too, before the re-flow.
+  textedit::setMarginHook([&memo](textedit::TextLines& text, int16_t margin) {
+    refitHeading(memo.heading, text, margin);
+  });
   const console::SavedBlock bottomRow(kMessageRow, 1, kMessageRow, 80);
   FreshPress press;
   while (!memo.ended) {
@@ -415,6 +419,7 @@ void memoScreen() {
     }
     if (memo.pendingKey == kEscape) exitOptions(memo);
   }
+  textedit::setMarginHook(nullptr);
   vpc::setCursorShape(shapeStart, shapeEnd);
 }
 

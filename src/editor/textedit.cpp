@@ -6,7 +6,6 @@
 
 #include "console/displays.h"
 #include "console/keyboard.h"
-#include "console/lines.h"
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "console/video.h"
@@ -74,8 +73,7 @@ void format(int16_t phase) {
   TextEditState& s = *ed.st;
   const int16_t N = lineCount();
   // The caller may have changed lines between calls (the memo's heading for a new margin).
-  s.lastLine = N < 1 ? int16_t(0) : console::lastNonEmpty(&(*ed.text)[size_t(N)], N);
-  measureText();
+  rescanText();
   ed.lineBreaks = s.rightMargin != 0;
   if (s.rightMargin != 0) {
     s.rightMargin = std::clamp<int16_t>(s.rightMargin, 10, 255);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ bool insertText(TextLines& text, TextEditState& state, const std::vector<std::st
 // place, and leaves: no input is read, and an editor that is open keeps its state, its
 // cursor and its paste buffer.
 void showText(TextLines& text, TextEditState& state);
+
+// Called as the user drags the right margin, with the text and the new margin, before the
+// editor re-flows the text for it: a caller that lays lines out for the margin itself (the
+// memo's heading) does so here, as it does before a phase-2 call. Empty: none.
+using MarginHook = std::function<void(TextLines& text, int16_t margin)>;
+void setMarginHook(MarginHook hook);
 
 // The bottom scan line of the editor's text cursor on this display (the underline sits
 // on it and the line above), for screens that show a cursor of the same height.

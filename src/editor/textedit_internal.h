@@ -85,6 +85,7 @@ struct Editor {
   bool mouseActed = false;          // the mouse made this read's keyNoAction (Ctrl-@ did not)
   bool refreshedSinceOpen = false, readSinceOpen = false;  // which help pages are ready
   int16_t screenRowCount = 25;
+  MarginHook marginHook;            // the caller's, told of a dragged margin
 };
 
 extern Editor ed;
@@ -100,6 +101,7 @@ void deleteLines(int16_t n, int16_t count);        // count lines from n, within
 void recountLastLine();
 int32_t freeTextSpace();
 void measureText();                                // textBytes from scratch (on opening)
+void rescanText();  // lastLine and textBytes from scratch, after the caller changed lines
 // count characters of s from 1-based position from, blank-padded.
 std::string slice(const std::string& s, int from, int count);
 int16_t len(const std::string& s);

@@ -2,6 +2,7 @@
 // lastLine and the text space in use stay right without summing the text on every key.
 #include <algorithm>
 
+#include "console/lines.h"
 #include "console/timing.h"
 #include "editor/textedit_internal.h"
 #include "platform/vpc.h"
@@ -89,6 +90,12 @@ void measureText() {
   for (int16_t n = 1, N = lineCount(); n <= N; ++n)
     bytes += int32_t(line(n).size()) + kLineOverhead;
   ed.textBytes = bytes;
+}
+
+void rescanText() {
+  const int16_t N = lineCount();
+  ed.st->lastLine = N < 1 ? int16_t(0) : console::lastNonEmpty(&(*ed.text)[size_t(N)], N);
+  measureText();
 }
 
 std::string slice(const std::string& s, int from, int count) {

@@ -241,6 +241,10 @@ void dragMargin(std::string& key) {
   s.rightMargin = int16_t(std::clamp(s.mouseColumn + s.viewColumn - s.screenLeft, 10, 255));
   buildShownRuler();
   drawRuler();
+  if (ed.marginHook) {
+    ed.marginHook(*ed.text, s.rightMargin);
+    rescanText();
+  }
   reflowFrom(1);
   s.cursorColumn = std::min(s.cursorColumn, s.rightMargin);
   noAction(key);
@@ -336,6 +340,8 @@ void held(std::string& key) {
 }
 
 }  // namespace
+
+void setMarginHook(MarginHook hook) { ed.marginHook = std::move(hook); }
 
 // The window whole on the screen, off the reserved rows, and its view inside the text,
 // whatever a drag asked for.

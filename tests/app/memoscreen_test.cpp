@@ -117,6 +117,7 @@ struct HeadingCase {
   std::vector<std::string> typed;  // the margin dialogue's keys: "<" Left, ">" Right, "=" Escape
   int width;
   std::vector<std::string> lines;  // from line 2, unpadded
+  std::vector<int> dragged = {};   // then the ruler's ◄ dragged to each margin in turn
 };
 void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -137,6 +138,14 @@ TEST_P(MemoHeadingAt, KeepsItsLinesApart) {
     else typeText(k);
   }
   if (!c.typed.empty()) headless::key(console::kKeyEnter);
+  // The ruler is row 4 and text column n screen column n + 1: the ◄ is at the margin + 1.
+  int margin = std::atoi(c.margin);
+  for (int to : c.dragged) {
+    headless::mousePress(1, margin + 1, 4);
+    headless::mouseMove(to + 1, 4);
+    headless::mouseRelease(1, to + 1, 4);
+    margin = to;
+  }
   headless::call([&] {
     for (size_t i = 0; i < c.lines.size() && i < 16; ++i)
       EXPECT_EQ(headless::textAt(int(i) + 6, 2, int(c.lines[i].size())), c.lines[i]) << i;
@@ -166,7 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"Margin60TypedDownTo40", "60", {"=", "40"}, 40, withDateAt(28)},
         HeadingCase{"Margin60TypedUpTo70", "60", {"=", "70"}, 70, withDateAt(39)},
         HeadingCase{"Margin51ArrowsDownTo49", "51", {"<", "<"}, 49, withDateAt(37)},
-        HeadingCase{"Margin45ArrowUpTo46", "45", {">"}, 46, withDateAt(34)}),
+        HeadingCase{"Margin45ArrowUpTo46", "45", {">"}, 46, withDateAt(34)},
+        HeadingCase{"Margin60DraggedTo40", "60", {}, 40, withDateAt(28), {40}},
+        HeadingCase{"Margin40DraggedTo70", "40", {}, 70, withDateAt(39), {70}},
+        // Narrower than three lines, whose words go onto lines of their own, and back.
+        HeadingCase{"Margin60DraggedTo12", "60", {}, 12,
+                    {"Mar 07, 1991", "Ada Lovelace", "Engines Ltd", "12 St James", "Sq",
+                     "London, UK", "12345"},
+                    {12}},
+        HeadingCase{"Margin60DraggedTo12AndBackTo50", "60", {}, 50, withDateAt(38), {12, 50}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Memo, AnEmptyMemoSavesAnEmptyFileAndReplacesTheOld) {
