@@ -169,6 +169,29 @@ TEST_F(Mouse, DraggingTheMarginReflowsAndStopsAtTen) {
   EXPECT_EQ(st.textChanged, -1);
 }
 
+// The caller's hook sees each new margin before the re-flow, and the lines it adds count.
+TEST_F(Mouse, ADraggedMarginIsToldToTheHookBeforeTheReflow) {
+  openMemo({"short"}, 60);
+  std::vector<int16_t> told;
+  textedit::setMarginHook([&](textedit::TextLines& t, int16_t margin) {
+    told.push_back(margin);
+    t[1] = std::string(size_t(margin), 'x');  // fits the margin: no line of it moves
+    t[3] = "added";
+  });
+  mouseDown(4, 61);
+  mouseTo(4, 41);
+  mouseTo(4, 51);
+  release();
+  textedit::setMarginHook(nullptr);
+  mouseDown(4, 51);
+  mouseTo(4, 21);
+  release();
+  EXPECT_EQ(told, (std::vector<int16_t>{40, 50})) << "none once the hook is gone";
+  EXPECT_EQ(lines(), (std::vector<std::string>{std::string(20, 'x'), std::string(20, 'x'),
+                                               std::string(10, 'x'), "", "added"}));
+  EXPECT_EQ(st.lastLine, 5);
+}
+
 // ---- Help ---------------------------------------------------------------------------------
 
 const std::string kF1 = keyBytes(console::kKeyF1);
