@@ -4,6 +4,20 @@ widths are the ones corvalin uses), imported with --import."""
 import csv, io, os, subprocess, sys, tempfile
 
 
+FIRST = ["Ann", "Bob", "Carl", "Dana", "Eve", "Fred", "Gus", "Hal"]
+LAST = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia", "M\u00fcller"]
+
+
+def sample_contact(n):
+    """Contact n of the exchange and sync benchmarks' book: every field filled, three
+    remark lines, commas and an accent where CSV and vCard must quote or convert."""
+    row = {"Name": f"{LAST[n % 7]}, {FIRST[n * 3 % 8]} {n}", "Company": f"Company {n * 31 % 1000}, Inc.",
+           "Address": f"{n % 900 + 1} Main St", "City": "Springfield", "State": "IL",
+           "Zip": f"62{n % 1000:03d}-1234", "Phone": f"212{n:07d}", "LD": "Y" if n % 2 else "N"}
+    row.update({f"Remarks line {k + 1}": f"remark {k} of contact {n}; with a comma, too" for k in range(3)})
+    return row
+
+
 def fill_directory(exe, folder, rows):
     """Imports `rows` (dicts keyed by CSV field name) into corv.dir of `folder`."""
     with tempfile.TemporaryDirectory(prefix="corvalin-header.") as empty:

@@ -13,19 +13,11 @@ import os, shutil, subprocess, sys, tempfile, time
 
 exe = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
-from contacts import fill_directory
+from contacts import fill_directory, sample_contact
 root = tempfile.mkdtemp(prefix="corvalin-sync.")
 full = os.path.join(root, "full")
 os.mkdir(full)
-first = ["Ann", "Bob", "Carl", "Dana", "Eve", "Fred", "Gus", "Hal"]
-last = ["Smith", "Jones", "Brown", "Lee", "Nguyen", "Garcia", "M\u00fcller"]
-def contact(n):
-    row = {"Name": f"{last[n % 7]}, {first[n * 3 % 8]} {n}", "Company": f"Company {n * 31 % 1000}, Inc.",
-           "Address": f"{n % 900 + 1} Main St", "City": "Springfield", "State": "IL",
-           "Zip": f"62{n % 1000:03d}-1234", "Phone": f"212{n:07d}", "LD": "Y" if n % 2 else "N"}
-    row.update({f"Remarks line {k + 1}": f"remark {k} of contact {n}; with a comma, too" for k in range(3)})
-    return row
-fill_directory(exe, full, (contact(n) for n in range(32767)))
+fill_directory(exe, full, (sample_contact(n) for n in range(32767)))
 
 def timed(args, expect=(0,)):
     start = time.perf_counter()

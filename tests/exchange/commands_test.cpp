@@ -20,6 +20,25 @@ using exchangetest::written;
 
 constexpr auto* record = &test_support::contact;
 
+// --find of `text` prints one line for each of `names` (holding it), and no other line;
+// its exit status says whether any was found.
+struct FindCase {
+  std::string text;
+  std::vector<std::string> names;
+};
+void expectFinds(const FindCase& c) {
+  std::FILE* f = std::tmpfile();
+  const int code = corvalin::findContacts(c.text, f);
+  const std::string text = written(f);
+  std::fclose(f);
+  EXPECT_EQ(code, c.names.empty() ? 1 : 0) << c.text;
+  size_t lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  EXPECT_EQ(lines, c.names.size()) << c.text << ":\n" << text;
+  for (const std::string& name : c.names) EXPECT_NE(text.find(name), std::string::npos) << c.text;
+}
+
+
 // Contacts with the shapes a round trip could spoil.
 std::vector<corvalin::ContactRecord> variedContacts() {
   std::vector<corvalin::ContactRecord> v;
@@ -316,10 +335,7 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
                                             record("Nobody", "", "")};
   corvalin::setField(v[2].customDial, "011 44 20 7946 0958");
   writeDirectory(v);
-  struct Case {
-    std::string text;
-    std::vector<std::string> names;
-  } cases[] = {
+  const FindCase cases[] = {
       {"555-0199", {"Smith, John"}},
       {"(212) 555 0199", {"Smith, John"}},
       {"5550199", {"Smith, John"}},
@@ -328,17 +344,7 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
       {"zebra", {}},
       {"-", {}},                                // no digits: no phone matches
   };
-  for (const Case& c : cases) {
-    std::FILE* f = std::tmpfile();
-    const int code = corvalin::findContacts(c.text, f);
-    const std::string text = written(f);
-    std::fclose(f);
-    EXPECT_EQ(code, c.names.empty() ? 1 : 0) << c.text;
-    size_t lines = 0;
-    for (char ch : text) lines += ch == '\n';
-    EXPECT_EQ(lines, c.names.size()) << c.text << ":\n" << text;
-    for (const std::string& name : c.names) EXPECT_NE(text.find(name), std::string::npos) << c.text;
-  }
+  for (const FindCase& c : cases) expectFinds(c);
   std::FILE* f = std::tmpfile();
   corvalin::findContacts("acme", f);
   EXPECT_EQ(written(f), "Smith, John                  Acme                         (212) 555-0199\n");
@@ -373,10 +379,7 @@ TEST_F(Commands, FindAsAPersonSearches) {
   corvalin::setField(v[0].remarks[3], "Plays chess, Gro\xE1" "e Stra\xE1" "e 5");
   corvalin::setField(v[2].city, "Springfield");
   writeDirectory(v);
-  struct Case {
-    std::string text;
-    std::vector<std::string> names;
-  } cases[] = {
+  const FindCase cases[] = {
       {"Hans M\xC3\xBCller", {"M\xC3\xBCller, Hans"}},  // the words in another order
       {"muller", {"M\xC3\xBCller, Hans"}},               // without the accent
       {"M\xC3\x9CLLER", {"M\xC3\xBCller, Hans"}},       // in capitals, Ü
@@ -389,17 +392,7 @@ TEST_F(Commands, FindAsAPersonSearches) {
       {"Hans Jones", {}},                                  // every word must be found
       {"555-0199", {"M\xC3\xBCller, Hans", "Smith, John"}},
   };
-  for (const Case& c : cases) {
-    std::FILE* f = std::tmpfile();
-    const int code = corvalin::findContacts(c.text, f);
-    const std::string text = written(f);
-    std::fclose(f);
-    EXPECT_EQ(code, c.names.empty() ? 1 : 0) << c.text;
-    size_t lines = 0;
-    for (char ch : text) lines += ch == '\n';
-    EXPECT_EQ(lines, c.names.size()) << c.text << ":\n" << text;
-    for (const std::string& name : c.names) EXPECT_NE(text.find(name), std::string::npos) << c.text;
-  }
+  for (const FindCase& c : cases) expectFinds(c);
 }
 
 }  // namespace
