@@ -51,8 +51,10 @@ struct Clicks {
 uint16_t now16() { return uint16_t(tickCount() & 0xFFFF); }
 
 // Exactly `width` characters of the item; a short item is padded rather than overrun.
-std::string itemText(const Menu& m, int number) {
-  std::string text(m.items.item(number).substr(0, size_t(m.width)));
+// Into one buffer kept from row to row, as a key redraws rows.
+const std::string& itemText(const Menu& m, int number) {
+  static std::string text;
+  text.assign(m.items.item(number).substr(0, size_t(m.width)));
   text.resize(size_t(m.width), ' ');
   return text;
 }
@@ -67,26 +69,42 @@ void writeAt(const std::string& text, int row, int col, int16_t attr) {
   vpc::setCursor(page, row0, col0);
 }
 
+// The slot in column k, row r of the window; `focus` moves to the bar's first letter,
+// where a screen reader starts to read the item.
+void drawSlot(const Menu& m, int k, int r, Focus& focus) {
+  const int number = m.firstShown + k * m.rows + r;
+  const int row = m.topRow + r, col = m.leftCol + k * (m.width + m.gap);
+  if (number < 1 || number > m.count) {
+    static std::string blank;
+    blank.assign(size_t(m.width), ' ');
+    writeAt(blank, row, col, m.normalAttr);
+    return;
+  }
+  const std::string& text = itemText(m, number);
+  writeAt(text, row, col, number == m.choice ? m.barAttr : m.normalAttr);
+  if (number == m.choice) {
+    const size_t letter = text.find_first_not_of(' ');
+    focus = {int16_t(row), int16_t(col + (letter == std::string::npos ? 0 : int(letter)))};
+  }
+}
+
 void draw(const Menu& m) {
   mouseHide();
-  const std::string blank(size_t(m.width), ' ');
   Focus focus{int16_t(m.topRow), int16_t(m.leftCol)};
   for (int k = 0; k < m.columns; ++k)
-    for (int r = 0; r < m.rows; ++r) {
-      const int number = m.firstShown + k * m.rows + r;
-      const int row = m.topRow + r, col = m.leftCol + k * (m.width + m.gap);
-      if (number < 1 || number > m.count) {
-        writeAt(blank, row, col, m.normalAttr);
-        continue;
-      }
-      const std::string text = itemText(m, number);
-      writeAt(text, row, col, number == m.choice ? m.barAttr : m.normalAttr);
-      // On the bar's first letter, where a screen reader starts to read the item.
-      if (number == m.choice) {
-        const size_t letter = text.find_first_not_of(' ');
-        focus = {int16_t(row), int16_t(col + (letter == std::string::npos ? 0 : int(letter)))};
-      }
-    }
+    for (int r = 0; r < m.rows; ++r) drawSlot(m, k, r, focus);
+  setFocus(focus);
+  mouseShow();
+}
+
+// After the bar moved inside the window: only the slots it left and reached change.
+void drawBarMove(const Menu& m, int before) {
+  mouseHide();
+  Focus focus{int16_t(m.topRow), int16_t(m.leftCol)};
+  for (const int number : {before, int(m.choice)}) {
+    const int slot = number - m.firstShown;
+    if (slot >= 0 && slot < m.rows * m.columns) drawSlot(m, slot / m.rows, slot % m.rows, focus);
+  }
   setFocus(focus);
   mouseShow();
 }
@@ -112,10 +130,10 @@ bool moveByKey(Menu& m, int16_t key) {
     case kKeyRight: m.choice = int16_t(std::min(m.choice + m.rows, m.count)); break;
     default: return false;
   }
-  if (m.choice != before || m.firstShown != firstBefore) {
-    scrollToChoice(m);
-    draw(m);
-  }
+  if (m.choice == before && m.firstShown == firstBefore) return true;
+  scrollToChoice(m);
+  if (m.firstShown == firstBefore) drawBarMove(m, before);
+  else draw(m);
   return true;
 }
 
@@ -138,8 +156,9 @@ void leftOnItem(Menu& m, Clicks& clicks, int number) {
     if (uint16_t(clicks.latest - clicks.previous) < kDoubleClickTicks) clicks.doubleClick = true;
   }
   if (number != m.choice || clicks.doubleClick) {
+    const int before = m.choice;
     m.choice = int16_t(number);
-    draw(m);
+    drawBarMove(m, before);
   }
 }
 

@@ -202,6 +202,7 @@ class TerminalHost final : public Host {
   // the frame's, and only those rows are compared cell by cell by the renderer.
   Frame frame;
   int presentedPage = -1;
+  uint64_t presentedChanges = ~uint64_t{0};  // videoChanges() at the last present
   int pointerCell = -1;  // where the pointer was drawn into the frame, -1 when not
   uint16_t pointerUnder = 0;  // the cell it hides
   PointerView pointerDrawn{};
@@ -209,6 +210,17 @@ class TerminalHost final : public Host {
   static bool samePointer(const PointerView& a, const PointerView& b) {
     return a.andChar == b.andChar && a.andAttr == b.andAttr && a.xorChar == b.xorChar &&
            a.xorAttr == b.xorAttr;
+  }
+  // The cell the pointer is drawn in, -1 when it is not drawn.
+  int pointerCellOf(const PointerView& p, int rows) const {
+    const bool shown = mouseUsed && p.visible && p.row0 >= 0 && p.row0 < rows && p.col0 >= 0 && p.col0 < kCols;
+    return shown ? p.row0 * kCols + p.col0 : -1;
+  }
+  // The pointer is not as the frame last drew it (or left it out).
+  bool pointerMoved() const {
+    const PointerView p = pointerView();
+    const int cell = pointerCellOf(p, textRows());
+    return cell != pointerCell || (cell >= 0 && !samePointer(p, pointerDrawn));
   }
 
   // A cell of video memory is the character, then the attribute: on a little-endian
@@ -230,7 +242,7 @@ class TerminalHost final : public Host {
 
   void composeFrame() {
     const int rows = textRows(), page = activePage();
-    const uint8_t* mem = pageMemory(page);
+    const uint8_t* mem = pageCells(page);
     uint64_t changed = 0;
     if (frame.rows != rows || presentedPage != page || frame.cells.empty()) {
       frame.rows = rows;
@@ -241,8 +253,7 @@ class TerminalHost final : public Host {
     }
     if (pointerCell >= 0) frame.cells[static_cast<size_t>(pointerCell)] = pointerUnder;
     const PointerView p = pointerView();
-    const bool pointerShown = mouseUsed && p.visible && p.row0 >= 0 && p.row0 < rows && p.col0 >= 0 && p.col0 < kCols;
-    const int cell = pointerShown ? p.row0 * kCols + p.col0 : -1;
+    const int cell = pointerCellOf(p, rows);
     if (cell != pointerCell || (cell >= 0 && !samePointer(p, pointerDrawn))) {
       if (pointerCell >= 0) changed |= uint64_t{1} << (pointerCell / kCols);
       if (cell >= 0) changed |= uint64_t{1} << (cell / kCols);
@@ -284,8 +295,12 @@ class TerminalHost final : public Host {
       noticeShown = false;  // the mode may outgrow the terminal again without a resize
       caps.lastCellScrolls = autoMarginScrolls && lines == textRows() && cols == kCols;
       placeScreen();
-      composeFrame();
-      renderFrame(caps, frame, shown, bytes);
+      // Polls come several to a key: one after nothing changed need compare nothing.
+      if (videoChanges() != presentedChanges || !shown.cleared || pointerMoved()) {
+        presentedChanges = videoChanges();
+        composeFrame();
+        renderFrame(caps, frame, shown, bytes);
+      }
     }
     if (bytes.empty()) return false;
     writeAll(bytes);

@@ -1,6 +1,7 @@
 #include "platform/terminal_present.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -125,13 +126,37 @@ void fillGap(const TermCaps& caps, const Frame& frame, int row0, int col0, Shown
   shown.col0 = col0;
 }
 
+// The UTF-8 of every code page 437 character, made once: a cell is one copy.
+struct Utf8Char {
+  char bytes[3];
+  uint8_t size;
+};
+const Utf8Char* utf8Chars() {
+  static const std::array<Utf8Char, 256> table = [] {
+    std::array<Utf8Char, 256> t{};
+    std::string bytes;
+    for (int code = 0; code < 256; ++code) {
+      bytes.clear();
+      appendUtf8(bytes, cp437ToUnicode(static_cast<uint8_t>(code)));
+      std::copy(bytes.begin(), bytes.end(), t[static_cast<size_t>(code)].bytes);
+      t[static_cast<size_t>(code)].size = static_cast<uint8_t>(bytes.size());
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 void putCell(const TermCaps& caps, const Frame& frame, int row0, int col0, uint16_t cell, Shown& shown,
              std::string& out) {
   const int style = styleOf(caps, static_cast<uint8_t>(cell >> 8));
-  fillGap(caps, frame, row0, col0, shown, out);
-  moveTo(caps, row0, col0, shown, out);
+  // Most cells follow the one just written: nothing to move.
+  if (shown.row0 != row0 || shown.col0 != col0) {
+    fillGap(caps, frame, row0, col0, shown, out);
+    moveTo(caps, row0, col0, shown, out);
+  }
   setStyle(caps, style, shown, out);
-  appendUtf8(out, (style & kInvisible) ? U' ' : cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF)));
+  const Utf8Char& c = utf8Chars()[(style & kInvisible) ? ' ' : (cell & 0xFF)];
+  out.append(c.bytes, c.size);
   // After the last column terminals differ (pending wrap); address the next cell afresh.
   if (++shown.col0 >= kCols) shown.row0 = shown.col0 = -1;
 }
@@ -151,21 +176,30 @@ struct Band {
   int gain = 0;              // cells saved, less the overhead
 };
 
-int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
-  int same = 0;
-  const size_t a = static_cast<size_t>(row) * kCols, b = static_cast<size_t>(shownRow) * kCols;
-  for (int c = 0; c < kCols; ++c) same += shown.cells[b + c] == frame.cells[a + c];
-  return same;
+// Rows are compared a stretch of cells at a time, with no branch inside a stretch, so
+// the compiler can compare a stretch at once.
+constexpr int kStretch = 16;
+static_assert(kCols % kStretch == 0);
+
+int differingInStretch(const uint16_t* frame, const uint32_t* shown) {
+  int differ = 0;
+  for (int c = 0; c < kStretch; ++c) differ += shown[c] != frame[c];
+  return differ;
 }
 
 // The same cells when there are at least `least`, else some number below it, found as
 // soon as too many differ: most rows tried at a shift have not moved there.
 int sameCellsAtLeast(const Frame& frame, const Shown& shown, int row, int shownRow, int least) {
-  const size_t a = static_cast<size_t>(row) * kCols, b = static_cast<size_t>(shownRow) * kCols;
+  const uint16_t* f = frame.cells.data() + static_cast<size_t>(row) * kCols;
+  const uint32_t* s = shown.cells.data() + static_cast<size_t>(shownRow) * kCols;
   int differ = 0;
-  for (int c = 0; c < kCols; ++c)
-    if (shown.cells[b + c] != frame.cells[a + c] && ++differ > kCols - least) return 0;
+  for (int c = 0; c < kCols; c += kStretch)
+    if ((differ += differingInStretch(f + c, s + c)) > kCols - least) return 0;
   return kCols - differ;
+}
+
+int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
+  return sameCellsAtLeast(frame, shown, row, shownRow, 0);
 }
 
 bool inRows(uint64_t rows, int r) { return (rows >> r) & 1; }
@@ -174,26 +208,29 @@ bool inRows(uint64_t rows, int r) { return (rows >> r) & 1; }
 Band bestBand(const Frame& frame, const Shown& shown, uint64_t look) {
   const int rows = frame.rows;
   int same[kMaxFrameRows];
-  bool changed = false;
+  int changed[kMaxFrameRows], count = 0;  // the rows that differ, top down
   for (int r = 0; r < rows; ++r) {
     same[r] = inRows(look, r) ? sameCells(frame, shown, r, r) : kCols;
-    changed = changed || same[r] < kCols;
+    if (same[r] < kCols) changed[count++] = r;
   }
   Band best;
-  if (!changed) return best;
+  // The rows a band brings into view are sent whole, so a band pays only where they too
+  // changed: with one changed row or none, no band can.
+  if (count < 2) return best;
   for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
     if (shift == 0) continue;
-    for (int r = 0; r < rows;) {
-      // A run of rows whose contents sit `shift` rows further down (up) on the terminal.
-      int gain = 0, a = r;
-      while (r < rows && r + shift >= 0 && r + shift < rows && same[r] < kCols) {
+    for (int i = 0; i < count;) {
+      // A run of changed rows whose contents sit `shift` rows further down (up) on the terminal.
+      int gain = 0, r = changed[i];
+      const int a = r;
+      while (i < count && changed[i] == r && r + shift >= 0 && r + shift < rows) {
         const int moved = sameCellsAtLeast(frame, shown, r, r + shift, std::max(kMinMovedCells, same[r] + 1));
         if (moved < kMinMovedCells || moved <= same[r]) break;
         gain += moved - same[r];
-        ++r;
+        ++r, ++i;
       }
       if (r == a) {
-        ++r;
+        ++i;
         continue;
       }
       const int b = r - 1;

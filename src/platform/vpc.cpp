@@ -34,6 +34,7 @@ struct Machine {
   int cursorRow[kPages] = {}, cursorCol[kPages] = {};
   uint8_t cursorStart = 6, cursorEnd = 7;
   int focusRow = -1, focusCol = -1;
+  uint64_t videoChanges = 0;  // see videoChanges()
   Adapter adapter = Adapter::VgaColour;
   BiosKey keys[kSlots];
   int head = 0, tail = 0;
@@ -125,11 +126,18 @@ constexpr int kMouseStateSize = sizeof(MouseDriver);
 
 // ---- Video ----------------------------------------------------------------------------
 
-uint8_t* pageMemory(int page) { return machine().pages[clampTo(page, 0, kPages - 1)]; }
+uint8_t* pageMemory(int page) {
+  Machine& m = machine();
+  ++m.videoChanges;
+  return m.pages[clampTo(page, 0, kPages - 1)];
+}
+const uint8_t* pageCells(int page) { return machine().pages[clampTo(page, 0, kPages - 1)]; }
+uint64_t videoChanges() { return machine().videoChanges; }
 int textRows() { return machine().rows; }
 
 void setTextRows(int rows) {
   Machine& m = machine();
+  ++m.videoChanges;
   m.rows = (rows == 43 || rows == 50) ? rows : 25;
   m.mouse.maxY = std::min(m.mouse.maxY, m.rows * 8 - 1);
   if (m.mouse.maxY < m.mouse.minY) m.mouse.maxY = m.rows * 8 - 1;
@@ -137,7 +145,10 @@ void setTextRows(int rows) {
 }
 
 int activePage() { return machine().active; }
-void setActivePage(int page) { machine().active = clampTo(page, 0, kPages - 1); }
+void setActivePage(int page) {
+  ++machine().videoChanges;
+  machine().active = clampTo(page, 0, kPages - 1);
+}
 int videoMode() { return machine().adapter == Adapter::Monochrome ? 7 : 3; }
 
 uint16_t pageSizeBytes() {
@@ -158,6 +169,7 @@ void getCursor(int page, int& row0, int& col0) {
 void setCursor(int page, int row0, int col0) {
   Machine& m = machine();
   int p = clampTo(page, 0, kPages - 1);
+  if (m.cursorRow[p] != row0 || m.cursorCol[p] != col0) ++m.videoChanges;
   m.cursorRow[p] = row0;
   m.cursorCol[p] = col0;
 }
@@ -168,8 +180,10 @@ void getCursorShape(uint8_t& start, uint8_t& end) {
 }
 
 void setCursorShape(uint8_t start, uint8_t end) {
-  machine().cursorStart = start;
-  machine().cursorEnd = end;
+  Machine& m = machine();
+  if (m.cursorStart != start || m.cursorEnd != end) ++m.videoChanges;
+  m.cursorStart = start;
+  m.cursorEnd = end;
 }
 
 void getFocus(int& row0, int& col0) {
@@ -178,8 +192,10 @@ void getFocus(int& row0, int& col0) {
 }
 
 void setFocus(int row0, int col0) {
-  machine().focusRow = row0;
-  machine().focusCol = col0;
+  Machine& m = machine();
+  if (m.focusRow != row0 || m.focusCol != col0) ++m.videoChanges;
+  m.focusRow = row0;
+  m.focusCol = col0;
 }
 
 uint8_t biosByte(uint16_t offset) {
@@ -210,7 +226,10 @@ EgaInformation readEgaInformation() {
 
 uint8_t readStatusPort(uint16_t) { return 0x00; }
 
-void setAdapter(Adapter a) { machine().adapter = a; }
+void setAdapter(Adapter a) {
+  ++machine().videoChanges;
+  machine().adapter = a;
+}
 Adapter adapter() { return machine().adapter; }
 
 // ---- Keyboard -------------------------------------------------------------------------

@@ -21,6 +21,12 @@ constexpr int kPages = 8;
 // Cells of one page, row by row: byte 2k is the character (code page 437), 2k+1 its
 // attribute. Sized for 80 x 50; a page of the current mode uses the first rows x 80 cells.
 uint8_t* pageMemory(int page);
+// The same for reading only: the host's present, which must not count as a change.
+const uint8_t* pageCells(int page);
+// A count that moves whenever what the screen shows may have changed (video memory handed
+// out for writing, the mode, page, adapter, cursor or focus set): a host that saw the same
+// count, and the same pointer (pointerView), at its last present has nothing new to show.
+uint64_t videoChanges();
 int textRows();          // 25, 43 or 50
 void setTextRows(int rows);  // mode switch (clears nothing; the caller redraws)
 int activePage();
