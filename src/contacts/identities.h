@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,28 @@ IdentityLine identityOf(const ContactRecord& record, std::string uid);
 // failing that, anywhere; a record no line pairs with gets a new UID. `inStep` tells
 // whether the file said exactly that already (false: it should be written again).
 std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep);
+
+// corv.uid read a block at a time, for a reader that goes through the records in order
+// (an export): while line k holds record k, its UID is the record's, as pairIdentities
+// would give it, and neither file is held whole. The lines are those pairIdentities
+// pairs: of the shape of one, with a UID that no other line has.
+class IdentityStream {
+ public:
+  IdentityStream();
+  ~IdentityStream();
+  IdentityStream(const IdentityStream&) = delete;
+  IdentityStream& operator=(const IdentityStream&) = delete;
+  // The next line's UID when that line holds the record of `fingerprint` (a view valid
+  // until the next call); false when it holds another, or no line is left.
+  bool nextHolds(uint64_t fingerprint, std::string_view& uid);
+  // No line is left after those given.
+  bool atEnd();
+
+  struct Lines;
+
+ private:
+  std::unique_ptr<Lines> lines_;
+};
 
 // corv.uid replaced in one step by `lines`; false with `why` in plain words.
 bool saveIdentities(std::span<const IdentityLine> lines, std::string& why);

@@ -88,16 +88,19 @@ std::string storePlan(Directory& directory, const ImportPlan& plan) {
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
-// The UIDs the cards carry. Where corv.uid is not in step (an older folder, a crash),
-// the new UIDs are kept when the folder is free, so the next export gives the same.
+// Where corv.uid was not in step (an older folder, a crash), the UIDs the cards were given
+// are kept when the folder is free, so the next export gives the same.
+void keepExportedIdentities(Directory& directory) {
+  FolderLock folder;
+  std::string problem;
+  if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
+}
+
+// The UIDs the cards carry, kept as above.
 std::span<const IdentityLine> exportedIdentities(Directory& directory,
                                                  const std::vector<ContactRecord>& records) {
   directory.identities(records);
-  if (!directory.identitiesInStep()) {
-    FolderLock folder;
-    std::string problem;
-    if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
-  }
+  if (!directory.identitiesInStep()) keepExportedIdentities(directory);
   return directory.identities();
 }
 
@@ -199,13 +202,15 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
         ok = writer.pass();
       }
   } else {
-    // The UIDs are paired with the records, which that needs whole.
-    const std::vector<ContactRecord> records = directory.readAll();
-    const std::span<const IdentityLine> identities = exportedIdentities(directory, records);
-    for (size_t k = 0; k < records.size() && ok; ++k) {
-      appendVCard(writer.text(), records[k], k < identities.size() ? identities[k].uid : std::string_view());
-      ok = writer.pass();
-    }
+    // The records and corv.uid read alongside, a block at a time.
+    bool inStep = true;
+    ok = directory.eachWithIdentity(
+        [&](const ContactRecord& r, std::string_view uid) {
+          appendVCard(writer.text(), r, uid);
+          return writer.pass();
+        },
+        inStep);
+    if (!inStep) keepExportedIdentities(directory);
   }
   if (!ok || !writer.flush() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));

@@ -220,6 +220,7 @@ TEST(VCardWrite, CardsOfEveryShapeArePinned) {
   r = corvalin::blankContact();
   corvalin::setField(r.name, "M\x81ller, J\x81rgen Stra\xE1" "e");  // ü ß
   corvalin::setField(r.company, std::string("Caf\x82 \xB0\xDB\xFF", 8) + '\0');  // é ░ █, a no-break blank, NUL
+  corvalin::setField(r.state, "I\n");  // byte 10 is a picture, ◙
   corvalin::setField(r.zip, "627011234");
   corvalin::setField(r.phone, "555");  // partly typed
   corvalin::setField(r.ld, "Y");
@@ -265,7 +266,7 @@ TEST(VCardWrite, CardsOfEveryShapeArePinned) {
       "N:M\xC3\xBCller;J\xC3\xBCrgen Stra\xC3\x9F" "e;;;\r\n"
       "FN:J\xC3\xBCrgen Stra\xC3\x9F" "e M\xC3\xBCller\r\n"
       "ORG:Caf\xC3\xA9 \xE2\x96\x91\xE2\x96\x88\xC2\xA0 \r\n"
-      "ADR:;;;;;62701-1234;\r\n"
+      "ADR:;;;;I\xE2\x97\x99;62701-1234;\r\n"
       "TEL;TYPE=WORK,VOICE,PREF:(555)    -\r\n"
       "NOTE:A note long enough that its line must fold\\, with com\\nsemicolons\\; an\r\n"
       " d a back\\\\slash \xE2\x98\xBA \xE2\x98\xBC \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\nNote: not a label of our\r\n"
