@@ -351,15 +351,17 @@ bool Directory::eachWithIdentity(
   std::optional<IdentityStream> lines;
   if (!identitiesLoaded_) lines.emplace();
   std::vector<ContactRecord> block(kReadRecords);
+  std::vector<uint64_t> fingerprints(kReadRecords);
   const int32_t total = count();
   int32_t index = 0;  // of the next record, from 0
   const auto next = [&] {
     return readBlock(index + 1, std::span(block).first(size_t(std::min(kReadRecords, total - index))));
   };
   for (int32_t got; index < total && (got = next()) > 0;) {
+    if (lines) recordFingerprints(std::span(block).first(size_t(got)), fingerprints);
     for (int32_t k = 0; k < got; ++k, ++index) {
       std::string_view uid;
-      if (lines && !lines->nextHolds(recordFingerprint(block[size_t(k)]), uid)) {
+      if (lines && !lines->nextHolds(fingerprints[size_t(k)], uid)) {
         // Out of step from here: paired whole, which gives the records before the same UIDs.
         lines.reset();
         std::string ignored;

@@ -138,6 +138,26 @@ class FileLines {
 
 size_t uidHash(std::string_view uid) { return std::hash<std::string_view>{}(uid); }
 
+// The hashes that are in `hashes` more than once, sorted, each once: an open table of
+// them all finds them, quicker than sorting all.
+std::vector<size_t> metTwice(const std::vector<size_t>& hashes) {
+  size_t size = 16;
+  while (size < 2 * hashes.size()) size *= 2;
+  std::vector<size_t> table(size);  // 0: free, so a hash of 0 is kept as 1 (a meeting
+                                    // of two others is only looked at more closely)
+  std::vector<size_t> met;
+  for (size_t hash : hashes) {
+    hash += hash == 0;
+    size_t at = hash & (size - 1);
+    while (table[at] != 0 && table[at] != hash) at = (at + 1) & (size - 1);
+    if (table[at] == hash) met.push_back(hash);
+    table[at] = hash;
+  }
+  std::sort(met.begin(), met.end());
+  met.erase(std::unique(met.begin(), met.end()), met.end());
+  return met;
+}
+
 }  // namespace
 
 // The lines that pair: of the shape of one, with a UID no other such line has (which
@@ -149,10 +169,7 @@ struct IdentityStream::Lines {
     LineView line;
     for (std::string_view text; file.next(text);)
       if (parseLine(text, line)) hashes.push_back(uidHash(line.uid));
-    std::sort(hashes.begin(), hashes.end());
-    for (size_t k = 1; k < hashes.size(); ++k)
-      if (hashes[k] == hashes[k - 1] && (twiceHashes.empty() || twiceHashes.back() != hashes[k]))
-        twiceHashes.push_back(hashes[k]);
+    twiceHashes = metTwice(hashes);
     if (!twiceHashes.empty()) {
       file.rewind();
       std::vector<std::string> met;
@@ -165,7 +182,8 @@ struct IdentityStream::Lines {
     file.rewind();
   }
   bool hashMet(std::string_view uid) const {
-    return std::binary_search(twiceHashes.begin(), twiceHashes.end(), uidHash(uid));
+    const size_t hash = uidHash(uid);
+    return std::binary_search(twiceHashes.begin(), twiceHashes.end(), hash + (hash == 0));
   }
   bool next(LineView& line) {
     for (std::string_view text; file.next(text);) {
@@ -199,22 +217,43 @@ bool holds(const IdentityLine& line, uint64_t fingerprint) {
 
 }  // namespace
 
-uint64_t recordFingerprint(const ContactRecord& record) {
-  // FNV-1a over 64-bit words: fast enough to pair a full directory at every start.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-  uint64_t h = 0xcbf29ce484222325ull;
+namespace {
+
+// FNV-1a over 64-bit words: fast enough to pair a full directory at every start. `lanes`
+// records at once, their sums independent, so the processor works on them side by side.
+template <size_t lanes>
+void fingerprintsOf(const ContactRecord* records, uint64_t* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records);
+  uint64_t h[lanes];
+  for (uint64_t& sum : h) sum = 0xcbf29ce484222325ull;
   size_t k = 0;
-  for (; k + 8 <= sizeof record; k += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + k, 8);
+  for (; k + 8 <= sizeof(ContactRecord); k += 8)
+    for (size_t n = 0; n < lanes; ++n) {
+      uint64_t word;
+      std::memcpy(&word, bytes + n * sizeof(ContactRecord) + k, 8);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);  // the words as a little-endian machine reads them
+      word = __builtin_bswap64(word);  // the words as a little-endian machine reads them
 #endif
-    h = (h ^ word) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; k < sizeof record; ++k) h = (h ^ bytes[k]) * 0x100000001b3ull;
+      h[n] = (h[n] ^ word) * 0x100000001b3ull;
+      h[n] ^= h[n] >> 29;
+    }
+  for (; k < sizeof(ContactRecord); ++k)
+    for (size_t n = 0; n < lanes; ++n) h[n] = (h[n] ^ bytes[n * sizeof(ContactRecord) + k]) * 0x100000001b3ull;
+  std::copy(h, h + lanes, out);
+}
+
+}  // namespace
+
+uint64_t recordFingerprint(const ContactRecord& record) {
+  uint64_t h;
+  fingerprintsOf<1>(&record, &h);
   return h;
+}
+
+void recordFingerprints(std::span<const ContactRecord> records, std::span<uint64_t> out) {
+  size_t k = 0;
+  for (; k + 8 <= records.size(); k += 8) fingerprintsOf<8>(&records[k], &out[k]);
+  for (; k < records.size(); ++k) fingerprintsOf<1>(&records[k], &out[k]);
 }
 
 namespace {
@@ -301,8 +340,8 @@ std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records,
     return true;
   };
   std::vector<uint64_t> fingerprints(records.size());
+  recordFingerprints(records, fingerprints);
   for (size_t k = 0; k < records.size(); ++k) {
-    fingerprints[k] = recordFingerprint(records[k]);
     const bool atPlace = k < lines.size() && holds(lines[k], fingerprints[k]) && take(k, k, fingerprints[k]);
     inStep = inStep && atPlace;
   }

@@ -25,6 +25,9 @@ struct IdentityLine {
 
 // The same for the same 551 bytes, on every machine and in every version.
 uint64_t recordFingerprint(const ContactRecord& record);
+// The same for each of `records`, into `out` (as long): several at a time, which is
+// faster than one after another.
+void recordFingerprints(std::span<const ContactRecord> records, std::span<uint64_t> out);
 
 // A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
 std::string newUid();

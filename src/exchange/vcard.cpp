@@ -483,8 +483,9 @@ class CardText {
   // Code page 437 text, as UTF-8 and escaped.
   void text(std::string_view cp437) {
     for (const char c : cp437) {
-      std::memcpy(at_, &kCardBytes[static_cast<unsigned char>(c)], sizeof(CardByte));
-      at_ += kCardBytes[static_cast<unsigned char>(c)].size;
+      const CardByte& byte = kCardBytes[static_cast<unsigned char>(c)];
+      std::memcpy(at_, &byte, sizeof byte);
+      at_ += byte.size;
     }
   }
   // The property's line ends, folded in place at 75 octets, never inside a UTF-8
@@ -536,9 +537,10 @@ struct Labelled {
 // A remark line (code page 437, without its padding) that begins with a label and ": ",
 // with a value after them.
 std::optional<Labelled> labelledLine(std::string_view line) {
-  size_t colon = 0;
-  while (colon + 1 < line.size() && !(line[colon] == ':' && isBlank(line[colon + 1]))) ++colon;
-  if (colon + 1 >= line.size()) return std::nullopt;
+  size_t colon = line.find(':');
+  while (colon != std::string_view::npos && colon + 1 < line.size() && !isBlank(line[colon + 1]))
+    colon = line.find(':', colon + 1);
+  if (colon == std::string_view::npos || colon + 1 >= line.size()) return std::nullopt;
   const std::string_view value = withoutBlanks(line.substr(colon + 2));
   if (value.empty()) return std::nullopt;
   for (const RemarkLabel& label : kRemarkLabels)
@@ -621,12 +623,14 @@ bool writeField(CardText& card, const ContactRecord& r, const ContactField& fiel
 // country from a labelled line; nothing when they are all blank.
 void writeComponents(CardText& card, const ContactRecord& r, std::string_view property,
                      const Remarks& remarks) {
+  std::array<const ContactField*, kAddressComponents> parts{};
+  for (const ContactField& field : kContactFields)
+    if (field.vcardProperty == property) parts[field.lastComponent - 1] = &field;
   card.put(property);
   bool given = false;
-  for (size_t k = 0; k < kAddressComponents; ++k) {
+  for (size_t k = 0; k < parts.size(); ++k) {
     card.put(k == 0 ? ':' : ';');
-    for (const ContactField& field : kContactFields)
-      if (field.vcardProperty == property && field.lastComponent == k + 1) given = writeField(card, r, field) || given;
+    if (parts[k] != nullptr) given = writeField(card, r, *parts[k]) || given;
   }
   const std::string_view country = remarks.component(property, "country");
   card.text(country);
