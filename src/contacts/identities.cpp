@@ -114,7 +114,8 @@ class FileLines {
       }
       at_ = 0;
       const size_t room = std::min(block_.size() - end_, kMaxFile - read_);
-      const ssize_t got = fd_ < 0 || room == 0 ? 0 : vpc::diskRead(fd_, block_.data() + end_, room, off_t(read_));
+      const ssize_t got =
+          fd_ < 0 || room == 0 ? 0 : vpc::diskRead(fd_, block_.data() + end_, room, off_t(read_));
       if (got <= 0) ended_ = true;
       else end_ += size_t(got), read_ += size_t(got);
     }
@@ -215,10 +216,6 @@ bool holds(const IdentityLine& line, uint64_t fingerprint) {
   return line.now == fingerprint || line.before == fingerprint;
 }
 
-}  // namespace
-
-namespace {
-
 // FNV-1a over 64-bit words: fast enough to pair a full directory at every start. `lanes`
 // records at once, their sums independent, so the processor works on them side by side.
 template <size_t lanes>
@@ -238,7 +235,8 @@ void fingerprintsOf(const ContactRecord* records, uint64_t* out) {
       h[n] ^= h[n] >> 29;
     }
   for (; k < sizeof(ContactRecord); ++k)
-    for (size_t n = 0; n < lanes; ++n) h[n] = (h[n] ^ bytes[n * sizeof(ContactRecord) + k]) * 0x100000001b3ull;
+    for (size_t n = 0; n < lanes; ++n)
+      h[n] = (h[n] ^ bytes[n * sizeof(ContactRecord) + k]) * 0x100000001b3ull;
   std::copy(h, h + lanes, out);
 }
 

@@ -61,6 +61,7 @@ class IdentityStream {
   // No line is left after those given.
   bool atEnd();
 
+  // The file's lines as both this and pairIdentities read them.
   struct Lines;
 
  private:

@@ -492,7 +492,8 @@ class CardText {
   // sequence; most lines are shorter and are not looked at again.
   void endLine() {
     size_t limit = kFoldOctets;
-    for (char* rest = line_; size_t(at_ - rest) > limit; limit = kFoldOctets - 1) {  // the leading blank counts
+    // After a fold the leading blank counts.
+    for (char* rest = line_; size_t(at_ - rest) > limit; limit = kFoldOctets - 1) {
       size_t cut = limit;
       while (cut > 1 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
       std::memmove(rest + cut + 3, rest + cut, size_t(at_ - rest) - cut);
@@ -577,7 +578,8 @@ struct Remarks {
   // The value of the labelled line of `property`'s component `type`, or "".
   std::string_view component(std::string_view property, std::string_view type) const {
     for (size_t k = 0; k < labelledCount; ++k)
-      if (labelled[k].label->property == property && labelled[k].label->type == type) return labelled[k].value;
+      if (labelled[k].label->property == property && labelled[k].label->type == type)
+        return labelled[k].value;
     return {};
   }
 };
@@ -604,12 +606,13 @@ void writeName(CardText& card, std::string_view name, const Remarks& remarks) {
   card.endLine();
 }
 
-// The field as exchangeText gives it (a Zip's extension only when it has one); false
-// when that is empty.
+// A field other than the Phone as exchangeText gives it (a Zip's extension only when it
+// has one); false when that is empty.
 bool writeField(CardText& card, const ContactRecord& r, const ContactField& field) {
   const std::string_view stored = storedText(r, field);
   if (field.kind == FieldKind::Zip) {
-    const std::string_view zip = trimPadding(stored.substr(0, 5)), extension = trimPadding(stored.substr(5, 4));
+    const std::string_view zip = trimPadding(stored.substr(0, 5));
+    const std::string_view extension = trimPadding(stored.substr(5, 4));
     card.text(zip);
     if (!extension.empty()) card.put('-'), card.text(extension);
     return !zip.empty() || !extension.empty();
@@ -649,9 +652,11 @@ void writePhone(CardText& card, const ContactRecord& r, const Remarks& remarks) 
   const char shown[14] = {'(', phone[0], phone[1], phone[2], ')', ' ', phone[3], phone[4], phone[5],
                           '-', phone[6], phone[7], phone[8], phone[9]};
   const bool hasPhone = !trimPadding(stored).empty();
-  const std::string abroad = hasPhone ? std::string() : e164OfDialString(storedText(r, contactField(FieldId::CustomDial)));
+  const std::string abroad =
+      hasPhone ? std::string() : e164OfDialString(storedText(r, contactField(FieldId::CustomDial)));
   if (!hasPhone && abroad.empty()) return;
-  card.put(trimPadding(storedText(r, contactField(FieldId::Company))).empty() ? "TEL;TYPE=HOME,VOICE,PREF:" : "TEL;TYPE=WORK,VOICE,PREF:");
+  const bool work = !trimPadding(storedText(r, contactField(FieldId::Company))).empty();
+  card.put(work ? "TEL;TYPE=WORK,VOICE,PREF:" : "TEL;TYPE=HOME,VOICE,PREF:");
   if (hasPhone) card.text(trimPadding(std::string_view(shown, sizeof shown)));
   else card.escaped(abroad);
   if (const std::string_view extension = remarks.component("TEL", "extension"); !extension.empty())
@@ -685,7 +690,8 @@ void writeRemarks(CardText& card, std::string_view property, const Remarks& rema
 }
 
 // The property that `field` is the first of, as the record gives it.
-void writeProperty(CardText& card, const ContactRecord& r, const ContactField& field, const Remarks& remarks) {
+void writeProperty(CardText& card, const ContactRecord& r, const ContactField& field,
+                   const Remarks& remarks) {
   const std::string_view property = field.vcardProperty;
   switch (field.role) {
     case ExchangeRole::Name: writeName(card, trimPadding(storedText(r, field)), remarks); return;
