@@ -393,6 +393,29 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
 
 // A pipe where corv.dir should be is refused at once, naming it: opened the usual way it
 // would wait for a writer for good.
+// An output that takes nothing (a full disk) fails the export, saying so, past a first
+// block of cards written and at the last; the UIDs stay as they were.
+TEST_F(Commands, AnExportThatCannotBeWrittenSaysSo) {
+  std::vector<corvalin::ContactRecord> many;
+  for (int k = 0; k < 1000; ++k) many.push_back(record("Contact " + std::to_string(k), "Acme", "2125550100"));
+  for (const size_t count : {size_t(3), many.size()}) {
+    for (const auto format : {corvalin::ExchangeFormat::VCard, corvalin::ExchangeFormat::Csv}) {
+      SCOPED_TRACE(std::to_string(count) + (format == corvalin::ExchangeFormat::Csv ? " csv" : " vcard"));
+      std::filesystem::remove(corvalin::kDirectoryFile);
+      std::filesystem::remove(corvalin::kIdentityFile);
+      writeDirectory({many.begin(), many.begin() + long(count)});
+      const std::string uids = exchangetest::fileText(corvalin::kIdentityFile);
+      std::FILE* full = std::fopen("/dev/full", "w");
+      ASSERT_NE(full, nullptr);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(corvalin::exportContacts(format, full), 1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "corvalin: cannot write the export: No space left on device\n");
+      std::fclose(full);
+      EXPECT_EQ(exchangetest::fileText(corvalin::kIdentityFile), uids);
+    }
+  }
+}
+
 TEST_F(Commands, APipeForCorvDirIsRefusedNotWaitedOn) {
   ASSERT_EQ(::mkfifo(corvalin::kDirectoryFile, 0600), 0);
   ::alarm(10);  // a wait that comes back ends the test loudly
