@@ -1,6 +1,7 @@
 #include "contacts/directory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,9 @@ constexpr off_t kRecord = off_t(sizeof(ContactRecord));
 // The kept records go to the scratch file in blocks: one system call per record would
 // dominate a large directory.
 constexpr size_t kBlockRecords = 64;
+// A reader that goes through them all takes this many a read: few calls, and a block
+// that stays in the cache.
+constexpr int32_t kReadRecords = 256;
 
 // The name the backup's second name is made under before it takes corv.bak's place: one
 // of the scratch names start-up clears.
@@ -340,6 +344,38 @@ std::span<const IdentityLine> Directory::identities(std::span<const ContactRecor
   std::string ignored;
   loadIdentities(false, ignored, records);
   return identities_;
+}
+
+bool Directory::eachWithIdentity(
+    const std::function<bool(const ContactRecord&, std::string_view uid)>& each, bool& inStep) {
+  std::optional<IdentityStream> lines;
+  if (!identitiesLoaded_) lines.emplace();
+  std::vector<ContactRecord> block(kReadRecords);
+  std::vector<uint64_t> fingerprints(kReadRecords);
+  const int32_t total = count();
+  int32_t index = 0;  // of the next record, from 0
+  const auto next = [&] {
+    return readBlock(index + 1, std::span(block).first(size_t(std::min(kReadRecords, total - index))));
+  };
+  for (int32_t got; index < total && (got = next()) > 0;) {
+    if (lines) recordFingerprints(std::span(block).first(size_t(got)), fingerprints);
+    for (int32_t k = 0; k < got; ++k, ++index) {
+      std::string_view uid;
+      if (lines && !lines->nextHolds(fingerprints[size_t(k)], uid)) {
+        // Out of step from here: paired whole, which gives the records before the same UIDs.
+        lines.reset();
+        std::string ignored;
+        loadIdentities(false, ignored);
+      }
+      if (!lines && size_t(index) < identities_.size()) uid = identities_[size_t(index)].uid;
+      if (!each(block[size_t(k)], uid)) {
+        inStep = !identitiesLoaded_ || identitiesInStep_;
+        return false;
+      }
+    }
+  }
+  inStep = lines ? lines->atEnd() : identitiesInStep_;
+  return true;
 }
 
 bool Directory::identitiesInStep() {

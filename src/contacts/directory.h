@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contacts/identities.h"
@@ -58,6 +59,14 @@ class Directory {
   // The identity of every record 1..count (corv.uid paired with the records), read once.
   // `records`, when given, are what readAll() gives, so they are not read again.
   std::span<const IdentityLine> identities(std::span<const ContactRecord> records = {});
+  // Records 1..count in order, a block at a time, each with the UID identities() gives
+  // it, to `each` until it returns false (then false). While corv.uid is in step it is
+  // read alongside, so neither file is held whole; from the first record that its line
+  // does not hold on, the records are paired whole as identities() pairs them (which
+  // gives those before the same UIDs). `inStep` says whether corv.uid said exactly that,
+  // as far as it was read (false: keepIdentities would write it again).
+  bool eachWithIdentity(const std::function<bool(const ContactRecord&, std::string_view uid)>& each,
+                        bool& inStep);
   // Whether corv.uid says what identities() gives (false: a writer should keep them).
   bool identitiesInStep();
   // The same, and corv.uid written again when it was not in step: for a caller that

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct IdentityLine {
 
 // The same for the same 551 bytes, on every machine and in every version.
 uint64_t recordFingerprint(const ContactRecord& record);
+// The same for each of `records`, into `out` (as long): several at a time, which is
+// faster than one after another.
+void recordFingerprints(std::span<const ContactRecord> records, std::span<uint64_t> out);
 
 // A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
 std::string newUid();
@@ -40,6 +44,29 @@ IdentityLine identityOf(const ContactRecord& record, std::string uid);
 // failing that, anywhere; a record no line pairs with gets a new UID. `inStep` tells
 // whether the file said exactly that already (false: it should be written again).
 std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep);
+
+// corv.uid read a block at a time, for a reader that goes through the records in order
+// (an export): while line k holds record k, its UID is the record's, as pairIdentities
+// would give it, and neither file is held whole. The lines are those pairIdentities
+// pairs: of the shape of one, with a UID that no other line has.
+class IdentityStream {
+ public:
+  IdentityStream();
+  ~IdentityStream();
+  IdentityStream(const IdentityStream&) = delete;
+  IdentityStream& operator=(const IdentityStream&) = delete;
+  // The next line's UID when that line holds the record of `fingerprint` (a view valid
+  // until the next call); false when it holds another, or no line is left.
+  bool nextHolds(uint64_t fingerprint, std::string_view& uid);
+  // No line is left after those given.
+  bool atEnd();
+
+  // The file's lines as both this and pairIdentities read them.
+  struct Lines;
+
+ private:
+  std::unique_ptr<Lines> lines_;
+};
 
 // corv.uid replaced in one step by `lines`; false with `why` in plain words.
 bool saveIdentities(std::span<const IdentityLine> lines, std::string& why);

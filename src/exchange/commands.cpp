@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "contacts/directory.h"
 #include "contacts/folderlock.h"
@@ -68,11 +69,17 @@ void readCardFiles(const std::vector<std::string>& files, ImportPlanner& planner
   }
 }
 
-// The directory for reading only: a missing corv.dir is no contacts, and is not made.
-bool readDirectory(std::vector<ContactRecord>& records, std::string& why) {
-  Directory directory;
-  if (!Directory::openIfPresent(directory, why)) return false;
-  records = directory.readAll();
+// Every record in order, read a block at a time, never all at once, to `each` until it
+// returns false (then false).
+bool eachRecord(const Directory& directory, const std::function<bool(const ContactRecord&)>& each) {
+  std::vector<ContactRecord> block(256);
+  const int32_t count = directory.count();
+  const auto next = [&](int32_t first) {
+    return directory.readBlock(first, std::span(block).first(size_t(std::min<int32_t>(256, count - first + 1))));
+  };
+  for (int32_t first = 1, got; first <= count && (got = next(first)) > 0; first += got)
+    for (int32_t k = 0; k < got; ++k)
+      if (!each(block[size_t(k)])) return false;
   return true;
 }
 
@@ -88,16 +95,19 @@ std::string storePlan(Directory& directory, const ImportPlan& plan) {
   return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
 }
 
-// The UIDs the cards carry. Where corv.uid is not in step (an older folder, a crash),
-// the new UIDs are kept when the folder is free, so the next export gives the same.
+// Where corv.uid was not in step (an older folder, a crash), the UIDs the cards were given
+// are kept when the folder is free, so the next export gives the same.
+void keepExportedIdentities(Directory& directory) {
+  FolderLock folder;
+  std::string problem;
+  if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
+}
+
+// The UIDs the cards carry, kept as above.
 std::span<const IdentityLine> exportedIdentities(Directory& directory,
                                                  const std::vector<ContactRecord>& records) {
   directory.identities(records);
-  if (!directory.identitiesInStep()) {
-    FolderLock folder;
-    std::string problem;
-    if (claimDataFolder(folder, problem)) directory.keepIdentities(problem);
-  }
+  if (!directory.identitiesInStep()) keepExportedIdentities(directory);
   return directory.identities();
 }
 
@@ -186,26 +196,21 @@ int exportContacts(ExchangeFormat format, std::FILE* out) {
   BlockWriter writer(out);
   bool ok = true;
   if (format == ExchangeFormat::Csv) {
-    // CSV carries no UID, so its records are read a block at a time, never all at once.
     writer.text() = csvHeader();
-    std::vector<ContactRecord> block(256);
-    const int32_t count = directory.count();
-    const auto next = [&](int32_t first) {
-      return directory.readBlock(first, std::span(block).first(size_t(std::min<int32_t>(256, count - first + 1))));
-    };
-    for (int32_t first = 1, got; ok && first <= count && (got = next(first)) > 0; first += got)
-      for (int32_t k = 0; k < got && ok; ++k) {
-        appendCsvRow(writer.text(), block[size_t(k)]);
-        ok = writer.pass();
-      }
+    ok = eachRecord(directory, [&](const ContactRecord& r) {
+      appendCsvRow(writer.text(), r);
+      return writer.pass();
+    });
   } else {
-    // The UIDs are paired with the records, which that needs whole.
-    const std::vector<ContactRecord> records = directory.readAll();
-    const std::span<const IdentityLine> identities = exportedIdentities(directory, records);
-    for (size_t k = 0; k < records.size() && ok; ++k) {
-      appendVCard(writer.text(), records[k], k < identities.size() ? identities[k].uid : std::string_view());
-      ok = writer.pass();
-    }
+    // The records and corv.uid read alongside, a block at a time.
+    bool inStep = true;
+    ok = directory.eachWithIdentity(
+        [&](const ContactRecord& r, std::string_view uid) {
+          appendVCard(writer.text(), r, uid);
+          return writer.pass();
+        },
+        inStep);
+    if (!inStep) keepExportedIdentities(directory);
   }
   if (!ok || !writer.flush() || std::fflush(out) != 0) {
     std::fprintf(stderr, "corvalin: cannot write the export: %s\n", std::strerror(errno));
@@ -285,15 +290,17 @@ int importContacts(const std::string& path, std::FILE* out) {
 }
 
 int findContacts(std::string_view text, std::FILE* out) {
-  std::vector<ContactRecord> records;
-  if (std::string why; !readDirectory(records, why)) {
+  Directory directory;
+  if (std::string why; !Directory::openIfPresent(directory, why)) {
     std::fprintf(stderr, "corvalin: %s\n", why.c_str());
     return 2;
   }
   const FindQuery query = findQuery(text);
   std::string lines;
-  for (const ContactRecord& r : records)
+  eachRecord(directory, [&](const ContactRecord& r) {
     if (contactMatches(r, query)) lines += findLine(r) + "\n";
+    return true;
+  });
   std::fputs(lines.c_str(), out);
   return lines.empty() ? 1 : 0;
 }

@@ -194,16 +194,6 @@ const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<st
   return plain;
 }
 
-std::optional<LabelledLine> labelledLine(std::string_view line) {
-  const size_t colon = line.find(": ");
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view value = trimBlanks(line.substr(colon + 2));
-  if (value.empty()) return std::nullopt;
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (line.substr(0, colon) == label.label) return LabelledLine{&label, std::string(value)};
-  return std::nullopt;
-}
-
 void appendFieldUtf8(std::string& out, std::string_view field) {
   field = trimPadding(field);
   // Most text is printable ASCII, the same in both (the code page's control range is

@@ -55,8 +55,6 @@ struct LabelledLine {
   const RemarkLabel* label;
   std::string value;  // UTF-8
 };
-// A remark line (UTF-8) that begins with a label and ": ", as its label and value.
-std::optional<LabelledLine> labelledLine(std::string_view line);
 
 // UTF-8 texts (a byte that is not UTF-8 counts as Windows-1252), not yet cut to width.
 struct ContactDraft {

@@ -1,5 +1,7 @@
 #include "exchange/text.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace corvalin {
@@ -82,8 +84,12 @@ std::string windows1252ToUtf8(std::string_view text) {
 }
 
 std::string_view trimPadding(std::string_view field) {
-  const size_t end = field.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+  // Eight blanks at a time: most of a field is its padding.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  size_t end = field.size();
+  for (uint64_t word; end >= 8 && (std::memcpy(&word, field.data() + end - 8, 8), word == kBlanks);) end -= 8;
+  while (end > 0 && field[end - 1] == ' ') --end;
+  return field.substr(0, end);
 }
 
 std::string_view trimBlanks(std::string_view text) {

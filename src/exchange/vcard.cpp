@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -419,60 +420,133 @@ class Unfolder {
 
 // ---- Writing ----------------------------------------------------------------------------
 
-void appendEscaped(std::string& out, std::string_view text) {
-  // A test a byte, not the library's search for each byte in the set.
-  const auto isSpecial = [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\n'; };
-  for (size_t at = 0; at < text.size();) {
-    size_t special = at;
-    while (special < text.size() && !isSpecial(text[special])) ++special;
-    out.append(text.substr(at, special - at));
-    if (special == text.size()) break;
-    const char c = text[special];
-    out.push_back('\\');
-    out.push_back(c == '\n' ? 'n' : c);
-    at = special + 1;
+// Each byte's escape in a text value: the letter after the backslash, or 0 for none.
+constexpr std::array<char, 256> kEscapes = [] {
+  std::array<char, 256> escapes{};
+  escapes['\\'] = '\\';
+  escapes[','] = ',';
+  escapes[';'] = ';';
+  escapes['\n'] = 'n';
+  return escapes;
+}();
+
+// A code page 437 byte as a card carries it: its UTF-8, escaped where it must be (byte 10
+// is a picture, ◙, not a line end). All four bytes are copied at once and `size` kept.
+struct CardByte {
+  char bytes[3];
+  uint8_t size;
+};
+const std::array<CardByte, 256> kCardBytes = [] {
+  std::array<CardByte, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::string utf8;
+    if (c != '\n' && kEscapes[size_t(c)] != 0) utf8 = {'\\', kEscapes[size_t(c)]};
+    else vpc::appendUtf8(utf8, vpc::cp437ToUnicode(uint8_t(c)));
+    utf8.copy(table[size_t(c)].bytes, 3);
+    table[size_t(c)].size = uint8_t(utf8.size());
   }
-}
+  return table;
+}();
 
-std::string escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  appendEscaped(out, text);
-  return out;
-}
+// Room for any card but its UID: a record's byte is at most three of UTF-8 (two where
+// escaped), none is written more than twice (the name, in N and FN), and the property
+// names, line ends and folds are far less than the rest.
+constexpr size_t kCardRoom = 2 * 3 * sizeof(ContactRecord) + 2048;
+// And for its UID: escaped, and folded after every byte where its bytes are no UTF-8.
+constexpr size_t kUidRoom = 8;
 
-// Folds at 75 octets, never inside a UTF-8 sequence; every line ends in CR LF.
-void appendFolded(std::string& out, std::string_view line) {
-  size_t limit = kFoldOctets;
-  while (line.size() > limit) {
-    size_t cut = limit;
-    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    out.append(line.substr(0, cut)).append("\r\n ");
-    line.remove_prefix(cut);
-    limit = kFoldOctets - 1;  // the leading blank counts
+// A card written through a pointer into room made for it first, so that no byte written
+// checks for room.
+class CardText {
+ public:
+  explicit CardText(char* at) : at_(at), line_(at) {}
+  char* end() const { return at_; }
+
+  void put(std::string_view fixed) {
+    std::memcpy(at_, fixed.data(), fixed.size());
+    at_ += fixed.size();
   }
-  out.append(line).append("\r\n");
-}
-
-// The remark lines that are labelled, in their order.
-std::vector<LabelledLine> labelledLines(const ContactRecord& r) {
-  std::vector<LabelledLine> out;
-  thread_local std::string text;  // one buffer for every line of every card
-  for (const ContactField& field : kContactFields) {
-    if (field.role != ExchangeRole::Line || trimPadding(storedText(r, field)).empty()) continue;
-    text.clear();
-    appendExchangeText(text, r, field);
-    if (auto line = labelledLine(text)) out.push_back(std::move(*line));
+  void put(char c) { *at_++ = c; }
+  // Lines that need no folding, such as BEGIN and END.
+  void lines(std::string_view whole) {
+    put(whole);
+    line_ = at_;
   }
-  return out;
+  // Bytes as they are, escaped: a UID, a number made here.
+  void escaped(std::string_view bytes) {
+    for (const char c : bytes) {
+      const char escape = kEscapes[static_cast<unsigned char>(c)];
+      if (escape != 0) *at_++ = '\\';
+      *at_++ = escape != 0 ? escape : c;
+    }
+  }
+  // Code page 437 text, as UTF-8 and escaped.
+  void text(std::string_view cp437) {
+    for (const char c : cp437) {
+      const CardByte& byte = kCardBytes[static_cast<unsigned char>(c)];
+      std::memcpy(at_, &byte, sizeof byte);
+      at_ += byte.size;
+    }
+  }
+  // The property's line ends, folded in place at 75 octets, never inside a UTF-8
+  // sequence; most lines are shorter and are not looked at again.
+  void endLine() {
+    size_t limit = kFoldOctets;
+    // After a fold the leading blank counts.
+    for (char* rest = line_; size_t(at_ - rest) > limit; limit = kFoldOctets - 1) {
+      size_t cut = limit;
+      while (cut > 1 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+      std::memmove(rest + cut + 3, rest + cut, size_t(at_ - rest) - cut);
+      std::memcpy(rest + cut, "\r\n ", 3);
+      at_ += 3;
+      rest += cut + 3;
+    }
+    lines("\r\n");
+  }
+  // The property begun is not written after all.
+  void dropLine() { at_ = line_; }
+
+ private:
+  char* at_;
+  char* line_;  // where the property's line began
+};
+
+// A blank as the text's UTF-8 has it: the PC's blank, or its NUL, which shows as one.
+bool isBlank(char c) { return c == ' ' || c == '\0'; }
+
+// Code page 437 text without the blanks at either end, as trimBlanks takes them off its
+// UTF-8 (which has no tab or line end: those bytes are pictures).
+std::string_view withoutBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-// The value of the labelled line of `property`'s component `type`, or "".
-std::string componentLine(const std::vector<LabelledLine>& lines, std::string_view property,
-                          std::string_view type) {
-  for (const LabelledLine& line : lines)
-    if (line.label->property == property && line.label->type == type) return line.value;
-  return {};
+// Code page 437 text that reads as the label's UTF-8.
+bool readsAs(std::string_view text, std::string_view label) {
+  if (text.size() != label.size()) return false;
+  for (size_t k = 0; k < text.size(); ++k)
+    if (label[k] == ' ' ? !isBlank(text[k]) : text[k] != label[k]) return false;
+  return true;
+}
+
+struct Labelled {
+  const RemarkLabel* label;
+  std::string_view value;  // code page 437, without blanks at either end
+};
+
+// A remark line (code page 437, without its padding) that begins with a label and ": ",
+// with a value after them.
+std::optional<Labelled> labelledLine(std::string_view line) {
+  size_t colon = line.find(':');
+  while (colon != std::string_view::npos && colon + 1 < line.size() && !isBlank(line[colon + 1]))
+    colon = line.find(':', colon + 1);
+  if (colon == std::string_view::npos || colon + 1 >= line.size()) return std::nullopt;
+  const std::string_view value = withoutBlanks(line.substr(colon + 2));
+  if (value.empty()) return std::nullopt;
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (readsAs(line.substr(0, colon), label.label)) return Labelled{&label, value};
+  return std::nullopt;
 }
 
 // A line that is part of another property: N's prefix and suffix, ADR's country, the
@@ -482,127 +556,154 @@ bool isComponent(const RemarkLabel& label) {
          label.type == "extension";
 }
 
-// The lines of the property's fields that are not blank, one under the other, into
-// `note`; the labelled ones go out as their own properties instead.
-void noteText(std::string& note, const ContactRecord& r, std::string_view property) {
-  note.clear();
-  thread_local std::string text;
-  for (const ContactField& field : kContactFields) {
-    if (field.vcardProperty != property || trimPadding(storedText(r, field)).empty()) continue;
-    text.clear();
-    appendExchangeText(text, r, field);
-    if (trimBlanks(text).empty() || labelledLine(text)) continue;
-    if (!note.empty()) note += '\n';
-    note += text;
+constexpr size_t kRemarkLines = std::size(ContactRecord{}.remarks);
+
+// The remark lines, looked at once a card: those labelled, in their order, and the
+// others that are not blank, the note's lines.
+struct Remarks {
+  std::array<Labelled, kRemarkLines> labelled;
+  size_t labelledCount = 0;
+  std::array<std::string_view, kRemarkLines> note;
+  size_t noteCount = 0;
+
+  explicit Remarks(const ContactRecord& r) {
+    for (const ContactField& field : kContactFields) {
+      if (field.role != ExchangeRole::Line) continue;
+      const std::string_view text = trimPadding(storedText(r, field));
+      if (withoutBlanks(text).empty()) continue;
+      if (const auto line = labelledLine(text)) labelled[labelledCount++] = *line;
+      else note[noteCount++] = text;
+    }
   }
-}
+  // The value of the labelled line of `property`'s component `type`, or "".
+  std::string_view component(std::string_view property, std::string_view type) const {
+    for (size_t k = 0; k < labelledCount; ++k)
+      if (labelled[k].label->property == property && labelled[k].label->type == type)
+        return labelled[k].value;
+    return {};
+  }
+};
 
 // FN and N from "Last, First"; any other name is all in FN. N's prefix and suffix come
 // from their labelled lines.
-void appendName(std::string& out, const std::string& name, const std::vector<LabelledLine>& lines) {
+void writeName(CardText& card, std::string_view name, const Remarks& remarks) {
   const size_t comma = name.find(',');
-  const std::string_view last = trimBlanks(std::string_view(name).substr(0, comma));
-  const std::string_view first =
-      comma == std::string::npos ? std::string_view()
-                                 : trimBlanks(std::string_view(name).substr(comma + 1));
-  thread_local std::string line;  // kept from card to card
+  const std::string_view last = withoutBlanks(name.substr(0, comma));
+  const std::string_view first = comma == std::string_view::npos ? std::string_view()
+                                                                  : withoutBlanks(name.substr(comma + 1));
   const bool both = !last.empty() && !first.empty();
-  line.assign("N:");
-  if (both) appendEscaped(line, last), line += ';', appendEscaped(line, first);
-  else line += ';';
-  line += ";;";
-  appendEscaped(line, componentLine(lines, "N", "prefix"));
-  line += ';';
-  appendEscaped(line, componentLine(lines, "N", "suffix"));
-  appendFolded(out, line);
-  line.assign("FN:");
-  if (both) appendEscaped(line, first), line += ' ', appendEscaped(line, last);
-  else appendEscaped(line, name);
-  appendFolded(out, line);
+  card.put("N:");
+  if (both) card.text(last), card.put(';'), card.text(first);
+  else card.put(';');
+  card.put(";;");
+  card.text(remarks.component("N", "prefix"));
+  card.put(';');
+  card.text(remarks.component("N", "suffix"));
+  card.endLine();
+  card.put("FN:");
+  if (both) card.text(first), card.put(' '), card.text(last);
+  else card.text(name);
+  card.endLine();
 }
 
-// The labelled lines that are properties of their own, a numbers' TYPE kept.
-void appendLabelled(std::string& out, const std::vector<LabelledLine>& lines) {
-  for (const LabelledLine& line : lines) {
-    const RemarkLabel& label = *line.label;
-    if (isComponent(label)) continue;
-    std::string head(label.property);
-    if (!label.type.empty()) head += ";TYPE=" + std::string(label.type);
-    if (label.property == "ADR") appendFolded(out, head + ":;;" + escape(line.value) + ";;;;");
-    else appendFolded(out, head + ":" + escape(line.value));
+// A field other than the Phone as exchangeText gives it (a Zip's extension only when it
+// has one); false when that is empty.
+bool writeField(CardText& card, const ContactRecord& r, const ContactField& field) {
+  const std::string_view stored = storedText(r, field);
+  if (field.kind == FieldKind::Zip) {
+    const std::string_view zip = trimPadding(stored.substr(0, 5));
+    const std::string_view extension = trimPadding(stored.substr(5, 4));
+    card.text(zip);
+    if (!extension.empty()) card.put('-'), card.text(extension);
+    return !zip.empty() || !extension.empty();
   }
+  const std::string_view text = trimPadding(stored);
+  card.text(text);
+  return !text.empty();
 }
 
-// The components of a structured property, from the fields that make it up; nothing
-// when they are all blank.
-void appendComponents(std::string& out, const ContactRecord& r, std::string_view property,
-                      const std::vector<LabelledLine>& lines) {
-  thread_local std::array<std::string, kAddressComponents> parts;  // kept from card to card
-  thread_local std::string line;
-  for (std::string& part : parts) part.clear();
+// The components of a structured property, from the fields that make it up, its
+// country from a labelled line; nothing when they are all blank.
+void writeComponents(CardText& card, const ContactRecord& r, std::string_view property,
+                     const Remarks& remarks) {
+  std::array<const ContactField*, kAddressComponents> parts{};
+  for (const ContactField& field : kContactFields)
+    if (field.vcardProperty == property) parts[field.lastComponent - 1] = &field;
+  card.put(property);
   bool given = false;
-  for (const ContactField& field : kContactFields) {
-    if (field.vcardProperty != property) continue;
-    std::string& part = parts[field.lastComponent - 1];
-    part.clear();
-    appendExchangeText(part, r, field);
-    given = given || !part.empty();
+  for (size_t k = 0; k < parts.size(); ++k) {
+    card.put(k == 0 ? ':' : ';');
+    if (parts[k] != nullptr) given = writeField(card, r, *parts[k]) || given;
   }
-  parts.back() = componentLine(lines, property, "country");
-  given = given || !parts.back().empty();
-  if (!given) return;
-  line.assign(property);
-  for (size_t k = 0; k < parts.size(); ++k) line += k == 0 ? ':' : ';', appendEscaped(line, parts[k]);
-  appendFolded(out, line);
+  const std::string_view country = remarks.component(property, "country");
+  card.text(country);
+  if (given || !country.empty()) card.endLine();
+  else card.dropLine();
 }
 
 // The contact's own number: the Phone as shown, else a call abroad in the dial string as
 // its E.164 number, with the extension of its labelled line. A label every address book
 // files: a contact with a company is called at work. PREF tells the contact's own number
 // from the further ones of the remark lines.
-void appendPhone(std::string& out, const ContactRecord& r, const std::vector<LabelledLine>& lines) {
-  std::string number = exchangeText(r, contactField(FieldId::Phone));
-  if (number.empty()) number = e164OfDialString(fieldText(r.customDial));
-  if (number.empty()) return;
-  if (const std::string extension = componentLine(lines, "TEL", "extension"); !extension.empty())
-    number += " ext. " + extension;
-  const bool work = !trimPadding(fieldText(r.company)).empty();
-  thread_local std::string line;
-  line.assign(work ? "TEL;TYPE=WORK,VOICE,PREF:" : "TEL;TYPE=HOME,VOICE,PREF:");
-  appendEscaped(line, number);
-  appendFolded(out, line);
+void writePhone(CardText& card, const ContactRecord& r, const Remarks& remarks) {
+  const char* phone = r.phone;
+  const std::string_view stored(phone, sizeof r.phone);
+  // formatPhone's "(212) 555-0199", made in place.
+  const char shown[14] = {'(', phone[0], phone[1], phone[2], ')', ' ', phone[3], phone[4], phone[5],
+                          '-', phone[6], phone[7], phone[8], phone[9]};
+  const bool hasPhone = !trimPadding(stored).empty();
+  const std::string abroad =
+      hasPhone ? std::string() : e164OfDialString(storedText(r, contactField(FieldId::CustomDial)));
+  if (!hasPhone && abroad.empty()) return;
+  const bool work = !trimPadding(storedText(r, contactField(FieldId::Company))).empty();
+  card.put(work ? "TEL;TYPE=WORK,VOICE,PREF:" : "TEL;TYPE=HOME,VOICE,PREF:");
+  if (hasPhone) card.text(trimPadding(std::string_view(shown, sizeof shown)));
+  else card.escaped(abroad);
+  if (const std::string_view extension = remarks.component("TEL", "extension"); !extension.empty())
+    card.put(" ext. "), card.text(extension);
+  card.endLine();
+}
+
+// The note, and the labelled lines that are properties of their own, a number's TYPE
+// kept.
+void writeRemarks(CardText& card, std::string_view property, const Remarks& remarks) {
+  if (remarks.noteCount > 0) {
+    card.put(property);
+    card.put(':');
+    for (size_t k = 0; k < remarks.noteCount; ++k) {
+      if (k > 0) card.put("\\n");
+      card.text(remarks.note[k]);
+    }
+    card.endLine();
+  }
+  for (size_t k = 0; k < remarks.labelledCount; ++k) {
+    const RemarkLabel& label = *remarks.labelled[k].label;
+    if (isComponent(label)) continue;
+    card.put(label.property);
+    if (!label.type.empty()) card.put(";TYPE="), card.put(label.type);
+    const bool address = label.property == "ADR";
+    card.put(address ? ":;;" : ":");
+    card.text(remarks.labelled[k].value);
+    if (address) card.put(";;;;");
+    card.endLine();
+  }
 }
 
 // The property that `field` is the first of, as the record gives it.
-void appendProperty(std::string& out, const ContactRecord& r, const ContactField& field,
-                    const std::vector<LabelledLine>& lines) {
+void writeProperty(CardText& card, const ContactRecord& r, const ContactField& field,
+                   const Remarks& remarks) {
   const std::string_view property = field.vcardProperty;
   switch (field.role) {
-    case ExchangeRole::Name: appendName(out, exchangeText(r, field), lines); return;
-    case ExchangeRole::Text: case ExchangeRole::Structured: {
-      // The line made in one buffer kept from card to card.
-      thread_local std::string text, line;
-      text.clear();
-      appendExchangeText(text, r, field);
-      if (text.empty()) return;
-      line.assign(property).push_back(':');
-      appendEscaped(line, text);
-      appendFolded(out, line);
+    case ExchangeRole::Name: writeName(card, trimPadding(storedText(r, field)), remarks); return;
+    case ExchangeRole::Text: case ExchangeRole::Structured:
+      card.put(property);
+      card.put(':');
+      if (writeField(card, r, field)) card.endLine();
+      else card.dropLine();
       return;
-    }
-    case ExchangeRole::Component: appendComponents(out, r, property, lines); return;
-    case ExchangeRole::Phone: appendPhone(out, r, lines); return;
-    case ExchangeRole::Line: {
-      thread_local std::string note, line;
-      noteText(note, r, property);
-      if (!note.empty()) {
-        line.assign(property).push_back(':');
-        appendEscaped(line, note);
-        appendFolded(out, line);
-      }
-      appendLabelled(out, lines);
-      return;
-    }
+    case ExchangeRole::Component: writeComponents(card, r, property, remarks); return;
+    case ExchangeRole::Phone: writePhone(card, r, remarks); return;
+    case ExchangeRole::Line: writeRemarks(card, property, remarks); return;
   }
 }
 
@@ -715,16 +816,21 @@ void appendVCard(std::string& out, const ContactRecord& r, std::string_view uid)
           order.push_back(&field);
     return order;
   }();
-  out.append("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:").append(kProductId).append("\r\n");
+  thread_local std::string room;  // kept from card to card
+  if (const size_t need = kCardRoom + kUidRoom * (uid.size() + 8); room.size() < need) room.resize(need);
+  CardText card(room.data());
+  card.lines("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:");
+  card.lines(kProductId);
+  card.lines("\r\n");
   if (!uid.empty()) {
-    thread_local std::string line;
-    line.assign("UID:");
-    appendEscaped(line, uid);
-    appendFolded(out, line);
+    card.put("UID:");
+    card.escaped(uid);
+    card.endLine();
   }
-  const std::vector<LabelledLine> lines = labelledLines(r);
-  for (const ContactField* field : kWritten) appendProperty(out, r, *field, lines);
-  out += "END:VCARD\r\n";
+  const Remarks remarks(r);
+  for (const ContactField* field : kWritten) writeProperty(card, r, *field, remarks);
+  card.lines("END:VCARD\r\n");
+  out.append(room.data(), card.end());
 }
 
 }  // namespace corvalin

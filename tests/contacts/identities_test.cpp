@@ -3,6 +3,7 @@
 // another contact.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -234,6 +235,81 @@ TEST_F(Identities, ADamagedOrForeignFileGivesNoUidTwiceNorToAnother) {
   }
   writeBytes(kIdentityFile, lines);
   EXPECT_EQ(uidsByName(), before);
+}
+
+// A reader that goes through the records in order with corv.uid read alongside gives each
+// the UID a pairing of the whole gives it, in every state the file can be found in, also
+// past the block of records read first, and says whether the file was in step.
+TEST_F(Identities, ReadAlongsideTheRecordsEachGetsTheUidThePairingGives) {
+  std::vector<ContactRecord> records;
+  for (int k = 0; k < 300; ++k) records.push_back(named("Contact " + std::to_string(k)));
+  {
+    Directory d = Directory::open();
+    std::string why;
+    ASSERT_TRUE(d.appendAll(records, why)) << why;
+  }
+  const std::string file = fileText(kIdentityFile);
+  std::vector<std::string> lines, uids;
+  for (size_t at = 0, end; (end = file.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(file.substr(at, end + 1 - at));
+    uids.push_back(file.substr(at + 34, end - at - 34));
+  }
+  ASSERT_EQ(lines.size(), records.size());
+  // The file with its lines changed by `change`.
+  const auto changed = [&](const std::function<void(std::vector<std::string>&)>& change) {
+    std::vector<std::string> v = lines;
+    change(v);
+    std::string text;
+    for (const std::string& line : v) text += line;
+    return text;
+  };
+  std::set<size_t> all;
+  for (size_t k = 0; k < records.size(); ++k) all.insert(k);
+  struct Case {
+    const char* what;
+    std::string file;
+    bool inStep;
+    std::set<size_t> fresh;  // the records that get a new UID
+  } cases[] = {
+      {"in step", file, true, {}},
+      {"two lines past the first block swapped", changed([](auto& v) { std::swap(v[280], v[281]); }), false, {}},
+      {"an early line missing", changed([](auto& v) { v.erase(v.begin() + 5); }), false, {5}},
+      {"the last line missing", changed([](auto& v) { v.pop_back(); }), false, {299}},
+      {"a line of no record at the end", file + lines[0].substr(0, 34) + "gone\n", false, {}},
+      {"junk at the end", file + "junk\n", true, {}},
+      {"a line longer than a block first", std::string(70000, 'x') + "\n" + file, true, {}},
+      {"line 10's UID on line 280 too",
+       changed([&](auto& v) { v[280] = v[280].substr(0, 34) + uids[10] + "\n"; }), false, {10, 280}},
+      {"none at all", "", false, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(kIdentityFile, c.file);
+    Directory d = Directory::open(Directory::Access::Read);
+    std::vector<std::string> given;
+    bool inStep = !c.inStep;
+    ASSERT_TRUE(d.eachWithIdentity(
+        [&](const ContactRecord&, std::string_view uid) {
+          given.emplace_back(uid);
+          return true;
+        },
+        inStep));
+    EXPECT_EQ(inStep, c.inStep);
+    EXPECT_EQ(d.identitiesInStep(), c.inStep);
+    const auto paired = d.identities();
+    ASSERT_EQ(given.size(), records.size());
+    ASSERT_EQ(paired.size(), records.size());
+    const std::set<std::string> old(uids.begin(), uids.end());
+    for (size_t k = 0; k < given.size(); ++k) {
+      EXPECT_EQ(given[k], paired[k].uid) << k;
+      if (c.fresh.count(k)) {
+        EXPECT_EQ(old.count(given[k]), 0u) << k;
+      } else {
+        EXPECT_EQ(given[k], uids[k]) << k;
+      }
+    }
+    EXPECT_EQ(std::set<std::string>(given.begin(), given.end()).size(), given.size());
+  }
 }
 
 }  // namespace

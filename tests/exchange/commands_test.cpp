@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -102,6 +103,44 @@ TEST_F(Commands, ExportImportExportIsTheSameInBothFormats) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(exported(format), first);
   }
+}
+
+// An export from a corv.uid out of step (a crash, an older folder) gives each card the UID
+// the pairing gives, the one its line holds where it has one, and keeps them all in
+// corv.uid, so the next export gives the same.
+TEST_F(Commands, AnExportOutOfStepGivesThePairedUidsAndKeepsThem) {
+  std::vector<corvalin::ContactRecord> many;
+  for (int k = 0; k < 300; ++k) many.push_back(record("Contact " + std::to_string(k), "", "2125550100"));
+  writeDirectory(many);
+  const auto uidsOf = [](const std::string& cards) {
+    std::vector<std::string> uids;
+    for (size_t at = 0; (at = cards.find("\r\nUID:", at)) != std::string::npos; at += 6)
+      uids.push_back(cards.substr(at + 6, cards.find("\r\n", at + 6) - at - 6));
+    return uids;
+  };
+  const std::vector<std::string> before = uidsOf(exported(corvalin::ExchangeFormat::VCard));
+  ASSERT_EQ(before.size(), 300u);
+  // Record 260's line lost, past the first block of records read.
+  std::string lines = exchangetest::fileText(corvalin::kIdentityFile);
+  const size_t line = lines.find(before[260]) - 34;
+  lines.erase(line, lines.find('\n', line) + 1 - line);
+  { std::ofstream(corvalin::kIdentityFile, std::ios::binary | std::ios::trunc) << lines; }
+
+  const std::string cards = exported(corvalin::ExchangeFormat::VCard);
+  const std::vector<std::string> after = uidsOf(cards);
+  ASSERT_EQ(after.size(), 300u);
+  for (size_t k = 0; k < after.size(); ++k) {
+    if (k == 260) {
+      EXPECT_EQ(std::count(before.begin(), before.end(), after[k]), 0) << k;
+    } else {
+      EXPECT_EQ(after[k], before[k]) << k;
+    }
+  }
+  corvalin::Directory directory;
+  std::string why;
+  ASSERT_TRUE(corvalin::Directory::openIfPresent(directory, why)) << why;
+  EXPECT_TRUE(directory.identitiesInStep());
+  EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), cards);
 }
 
 // A second import of the same cards or rows adds nothing and is no failure; a card whose
@@ -354,6 +393,29 @@ TEST_F(Commands, FindByTextOrDigitsWithItsExitStatus) {
 
 // A pipe where corv.dir should be is refused at once, naming it: opened the usual way it
 // would wait for a writer for good.
+// An output that takes nothing (a full disk) fails the export, saying so, past a first
+// block of cards written and at the last; the UIDs stay as they were.
+TEST_F(Commands, AnExportThatCannotBeWrittenSaysSo) {
+  std::vector<corvalin::ContactRecord> many;
+  for (int k = 0; k < 1000; ++k) many.push_back(record("Contact " + std::to_string(k), "Acme", "2125550100"));
+  for (const size_t count : {size_t(3), many.size()}) {
+    for (const auto format : {corvalin::ExchangeFormat::VCard, corvalin::ExchangeFormat::Csv}) {
+      SCOPED_TRACE(std::to_string(count) + (format == corvalin::ExchangeFormat::Csv ? " csv" : " vcard"));
+      std::filesystem::remove(corvalin::kDirectoryFile);
+      std::filesystem::remove(corvalin::kIdentityFile);
+      writeDirectory({many.begin(), many.begin() + long(count)});
+      const std::string uids = exchangetest::fileText(corvalin::kIdentityFile);
+      std::FILE* full = std::fopen("/dev/full", "w");
+      ASSERT_NE(full, nullptr);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(corvalin::exportContacts(format, full), 1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "corvalin: cannot write the export: No space left on device\n");
+      std::fclose(full);
+      EXPECT_EQ(exchangetest::fileText(corvalin::kIdentityFile), uids);
+    }
+  }
+}
+
 TEST_F(Commands, APipeForCorvDirIsRefusedNotWaitedOn) {
   ASSERT_EQ(::mkfifo(corvalin::kDirectoryFile, 0600), 0);
   ::alarm(10);  // a wait that comes back ends the test loudly

@@ -194,4 +194,106 @@ TEST(VCardWrite, LongLinesFoldAt75OctetsBetweenCharacters) {
   EXPECT_EQ(std::string(back.records[0].remarks[6], 52), std::string(52, '\x82'));
 }
 
+// The cards of contacts of every shape the writer treats apart, byte for byte, so a
+// faster writer cannot drift: labelled lines turned back into their properties and
+// components, a long note and a long UID folded between characters, the PC's characters
+// beyond ASCII (a blank and a NUL among them), a number abroad with its extension, a
+// partly typed phone and a line that only looks labelled.
+TEST(VCardWrite, CardsOfEveryShapeArePinned) {
+  std::vector<std::pair<corvalin::ContactRecord, std::string>> contacts;
+  corvalin::ContactRecord r = corvalin::blankContact();
+  corvalin::setField(r.name, "Lee, Ann");
+  corvalin::setField(r.company, "Acme; Tools\\Dies");
+  corvalin::setField(r.address, "1 Main St");
+  corvalin::setField(r.city, "Springfield");
+  corvalin::setField(r.state, "IL");
+  corvalin::setField(r.zip, "62701");
+  corvalin::setField(r.phone, "2125550199");
+  corvalin::setField(r.remarks[0], "Prefix: Dr.");
+  corvalin::setField(r.remarks[1], "E-mail: ann@example.org");
+  corvalin::setField(r.remarks[2], "Cell: (917) 555-0142");
+  corvalin::setField(r.remarks[3], "Country: USA");
+  corvalin::setField(r.remarks[4], "Work address: 5 Oak Ave, Suite 2; back door");
+  corvalin::setField(r.remarks[5], "Extension: 12");
+  corvalin::setField(r.remarks[6], "Suffix: PhD");
+  contacts.push_back({r, "0b3c1a2e-5f6d-4e7a-8b9c-0d1e2f3a4b5c"});
+  r = corvalin::blankContact();
+  corvalin::setField(r.name, "M\x81ller, J\x81rgen Stra\xE1" "e");  // ü ß
+  corvalin::setField(r.company, std::string("Caf\x82 \xB0\xDB\xFF", 8) + '\0');  // é ░ █, a no-break blank, NUL
+  corvalin::setField(r.state, "I\n");  // byte 10 is a picture, ◙
+  corvalin::setField(r.zip, "627011234");
+  corvalin::setField(r.phone, "555");  // partly typed
+  corvalin::setField(r.ld, "Y");
+  corvalin::setField(r.customDial, "9,,5551234");
+  corvalin::setField(r.remarks[0], "A note long enough that its line must fold, with commas,");
+  corvalin::setField(r.remarks[1], "semicolons; and a back\\slash \x01 \x0F \x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82");
+  corvalin::setField(r.remarks[3], "Note: not a label of ours");
+  corvalin::setField(r.remarks[4], "E-mail:    ");
+  corvalin::setField(r.remarks[6], "Birthday: 1970-05-17");
+  contacts.push_back({r, "urn:uuid;a,b\\c-" + std::string(52, 'u') + "\xC3\xA9\xC3\xA9-end"});
+  r = corvalin::blankContact();
+  corvalin::setField(r.name, "Mustermann, Erika");
+  corvalin::setField(r.customDial, "011492115550123");
+  corvalin::setField(r.remarks[0], "Extension: 42");
+  corvalin::setField(r.remarks[2], "Home address: Hauptstr. 5");
+  contacts.push_back({r, ""});
+  r = corvalin::blankContact();
+  corvalin::setField(r.name, "Acme Plumbing, ");
+  corvalin::setField(r.remarks[0], "x" + std::string(51, '\x82'));
+  corvalin::setField(r.remarks[1], std::string(51, 'x') + "\x82");
+  contacts.push_back({r, "p"});
+  std::string cards;
+  for (const auto& [record, uid] : contacts) cards += corvalin::vcardOf(record, uid);
+  EXPECT_EQ(cards,
+      "BEGIN:VCARD\r\n"
+      "VERSION:3.0\r\n"
+      "PRODID:-//Corvalin//NONSGML Corvalin//EN\r\n"
+      "UID:0b3c1a2e-5f6d-4e7a-8b9c-0d1e2f3a4b5c\r\n"
+      "N:Lee;Ann;;Dr.;PhD\r\n"
+      "FN:Ann Lee\r\n"
+      "ORG:Acme\\; Tools\\\\Dies\r\n"
+      "ADR:;;1 Main St;Springfield;IL;62701;USA\r\n"
+      "TEL;TYPE=WORK,VOICE,PREF:(212) 555-0199 ext. 12\r\n"
+      "EMAIL:ann@example.org\r\n"
+      "TEL;TYPE=CELL:(917) 555-0142\r\n"
+      "ADR;TYPE=WORK:;;5 Oak Ave\\, Suite 2\\; back door;;;;\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\n"
+      "VERSION:3.0\r\n"
+      "PRODID:-//Corvalin//NONSGML Corvalin//EN\r\n"
+      "UID:urn:uuid\\;a\\,b\\\\c-uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu\r\n"
+      " \xC3\xA9\xC3\xA9-end\r\n"
+      "N:M\xC3\xBCller;J\xC3\xBCrgen Stra\xC3\x9F" "e;;;\r\n"
+      "FN:J\xC3\xBCrgen Stra\xC3\x9F" "e M\xC3\xBCller\r\n"
+      "ORG:Caf\xC3\xA9 \xE2\x96\x91\xE2\x96\x88\xC2\xA0 \r\n"
+      "ADR:;;;;I\xE2\x97\x99;62701-1234;\r\n"
+      "TEL;TYPE=WORK,VOICE,PREF:(555)    -\r\n"
+      "NOTE:A note long enough that its line must fold\\, with com\\nsemicolons\\; an\r\n"
+      " d a back\\\\slash \xE2\x98\xBA \xE2\x98\xBC \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\nNote: not a label of our\r\n"
+      " s\\nE-mail:\r\n"
+      "BDAY:1970-05-17\r\n"
+      "X-CORVALIN-LD:Y\r\n"
+      "X-CORVALIN-DIAL:9\\,\\,5551234\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\n"
+      "VERSION:3.0\r\n"
+      "PRODID:-//Corvalin//NONSGML Corvalin//EN\r\n"
+      "N:Mustermann;Erika;;;\r\n"
+      "FN:Erika Mustermann\r\n"
+      "TEL;TYPE=HOME,VOICE,PREF:+492115550123 ext. 42\r\n"
+      "ADR;TYPE=HOME:;;Hauptstr. 5;;;;\r\n"
+      "X-CORVALIN-DIAL:011492115550123\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\n"
+      "VERSION:3.0\r\n"
+      "PRODID:-//Corvalin//NONSGML Corvalin//EN\r\n"
+      "UID:p\r\n"
+      "N:;;;;\r\n"
+      "FN:Acme Plumbing\\,\r\n"
+      "NOTE:x\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\r\n"
+      " \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"
+      " xxxxxxxxxxxxx\xC3\xA9\r\n"
+      "END:VCARD\r\n");
+}
+
 }  // namespace
