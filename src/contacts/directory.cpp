@@ -574,7 +574,11 @@ bool restoreBackup(std::string& said, std::string& why) {
 void keepIdentitiesInStep() {
   Directory directory;
   std::string ignored;
-  if (Directory::openIfPresent(directory, ignored)) directory.keepIdentities(ignored);
+  if (!Directory::openIfPresent(directory, ignored)) return;
+  // Read alongside a block at a time: only a corv.uid out of step is paired whole.
+  bool inStep = false;
+  directory.eachWithIdentity([](const ContactRecord&, std::string_view) { return true; }, inStep);
+  if (!inStep) directory.keepIdentities(ignored);
 }
 
 }  // namespace corvalin
