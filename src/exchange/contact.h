@@ -49,7 +49,7 @@ inline constexpr RemarkLabel kRemarkLabels[] = {
 };
 
 // The row of `property` (and, for TEL and ADR, the first of `types` that has one).
-const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string>& types);
+const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string_view>& types);
 
 struct LabelledLine {
   const RemarkLabel* label;
