@@ -40,12 +40,13 @@ struct Known {
   const ContactField* field = nullptr;  // Role::Field: the first field the property carries
 };
 
-// `name` in capitals.
+// `name` in capitals. A short list, each name told apart first by its length and first
+// letter, as this runs for every line.
 const Known& knownProperty(std::string_view name) {
   static const std::vector<std::pair<std::string_view, Known>> kKnown = [] {
     std::vector<std::pair<std::string_view, Known>> known = {
-        {"BEGIN", {Role::Begin}}, {"END", {Role::End}}, {"VERSION", {Role::Version}}, {"FN", {Role::FullName}},
-        {"UID", {Role::Uid}}, {"PRODID", {Role::ProductId}}};
+        {"BEGIN", {Role::Begin}}, {"END", {Role::End}},      {"VERSION", {Role::Version}},
+        {"FN", {Role::FullName}}, {"UID", {Role::Uid}},      {"PRODID", {Role::ProductId}}};
     for (const ContactField& field : kContactFields)
       if (fieldOf(field.vcardProperty) == &field) known.push_back({field.vcardProperty, {Role::Field, &field}});
     return known;
@@ -92,10 +93,14 @@ std::string_view unquote(std::string_view v) {
   return v;
 }
 
-// The first colon outside double quotes, or npos.
-size_t valueColon(std::string_view line) {
-  const size_t colon = line.find(':');
-  if (line.substr(0, colon).find('"') == std::string_view::npos) return colon;  // most lines
+// The first colon outside double quotes, or npos. `plain`: the head before it is a name
+// alone, without parameters or quotes, as on most lines.
+size_t valueColon(std::string_view line, bool& plain) {
+  plain = false;
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == ';' || line[k] == '"') break;
+    if (line[k] == ':') return plain = true, k;
+  }
   bool quoted = false;
   for (size_t k = 0; k < line.size(); ++k) {
     if (line[k] == '"') quoted = !quoted;
@@ -108,12 +113,17 @@ size_t valueColon(std::string_view line) {
 // "QUOTED-PRINTABLE") are given the name they stand for. False when the line has no
 // colon.
 bool parseProperty(std::string_view line, Property& p) {
-  const size_t colon = valueColon(line);
+  bool plain = false;
+  const size_t colon = valueColon(line, plain);
   if (colon == std::string_view::npos) return false;
   p.value = line.substr(colon + 1);
   p.params.clear();
   // The head's parts at semicolons outside quotes: the name, then the parameters.
   const std::string_view head = line.substr(0, colon);
+  if (plain) {
+    assignUpper(p.name, trimBlanks(head.substr(head.rfind('.') + 1)));
+    return true;
+  }
   size_t start = 0;
   bool quoted = false;
   for (size_t k = 0; k <= head.size(); ++k) {
@@ -191,18 +201,19 @@ void decodeQuotedPrintableInto(std::string& out, std::string_view v) {
 // Into `out`, in the room it has.
 void unescapeInto(std::string& out, std::string_view v) {
   out.clear();
-  const size_t first = v.find('\\');
-  out.append(v.substr(0, first));
-  if (first == std::string_view::npos) return;
-  for (size_t k = first; k < v.size(); ++k) {
-    if (v[k] != '\\' || k + 1 == v.size()) {
-      out.push_back(v[k]);
-      continue;
+  for (size_t at = 0;;) {
+    const size_t slash = v.find('\\', at);
+    out.append(v.substr(at, slash - at));  // the text up to it as it is
+    if (slash == std::string_view::npos) return;
+    if (slash + 1 == v.size()) {
+      out.push_back('\\');
+      return;
     }
-    const char next = v[++k];
+    const char next = v[slash + 1];
     if (next == 'n' || next == 'N') out.push_back('\n');
     else if (next == ',' || next == ';' || next == '\\') out.push_back(next);
     else out += {'\\', next};
+    at = slash + 2;
   }
 }
 
@@ -704,6 +715,13 @@ bool looksLikeVCard(std::string_view text) {
   return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
 }
 
+// Where the first line of `text` ends: its first CR or LF, or the text's size.
+size_t lineEnd(std::string_view text) {
+  // Two searches the library makes a word at a time, not a test a byte for either.
+  const size_t lf = std::min(text.find('\n'), text.size());
+  return std::min(text.substr(0, lf).find('\r'), lf);
+}
+
 struct VCardReader::State {
   explicit State(DraftSink s) : sink(std::move(s)) {}
   DraftSink sink;
@@ -747,8 +765,7 @@ struct VCardReader::State {
     while (!piece.empty() && problem.empty()) {
       if (afterCr && piece[0] == '\n') piece.remove_prefix(1);
       afterCr = false;
-      size_t end = 0;
-      while (end < piece.size() && piece[end] != '\n' && piece[end] != '\r') ++end;
+      const size_t end = lineEnd(piece);
       const std::string_view part = piece.substr(0, end);
       if (end == piece.size() || !line.empty()) {
         if (!lineCut) {
