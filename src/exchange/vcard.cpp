@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,8 +42,8 @@ struct Known {
   const ContactField* field = nullptr;  // Role::Field: the first field the property carries
 };
 
-// `name` in capitals. A short list, each name told apart first by its length and first
-// letter, as this runs for every line.
+// `name` in capitals. A short list of short names, compared byte by byte in place (no
+// call to the library's compare for each), as this runs for every line.
 const Known& knownProperty(std::string_view name) {
   static const std::vector<std::pair<std::string_view, Known>> kKnown = [] {
     std::vector<std::pair<std::string_view, Known>> known = {
@@ -53,7 +55,9 @@ const Known& knownProperty(std::string_view name) {
   }();
   static constexpr Known kOther;
   for (const auto& [known, what] : kKnown)
-    if (known.size() == name.size() && known[0] == name[0] && known == name) return what;
+    if (known.size() == name.size() && std::equal(known.begin(), known.end(), name.begin(),
+                                                  [](char a, char b) { return a == b; }))
+      return what;
   return kOther;
 }
 
@@ -224,23 +228,26 @@ class Components {
   void read(std::string_view v) {
     size_ = 0;
     size_t start = 0;
+    bool escaped = false;  // the component has a backslash to undo
     for (size_t k = 0; k < v.size(); ++k) {
-      if (v[k] == '\\') ++k;
+      if (v[k] == '\\') ++k, escaped = true;
       else if (v[k] == ';') {
-        add(v.substr(start, k - start));
+        add(v.substr(start, k - start), escaped);
         start = k + 1;
+        escaped = false;
       }
     }
-    add(v.substr(std::min(start, v.size())));
+    add(v.substr(std::min(start, v.size())), escaped);
   }
   void clear() { size_ = 0; }
   size_t size() const { return size_; }
   std::string_view operator[](size_t k) const { return parts_[k]; }
 
  private:
-  void add(std::string_view part) {
+  void add(std::string_view part, bool escaped) {
     if (size_ == parts_.size()) parts_.emplace_back();
-    unescapeInto(parts_[size_++], part);
+    if (escaped) unescapeInto(parts_[size_++], part);
+    else parts_[size_++].assign(part);
   }
   std::vector<std::string> parts_;
   size_t size_ = 0;
@@ -393,7 +400,7 @@ struct Card {
     if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
       draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
-      if (field.vcardProperty != first.vcardProperty) continue;
+      if (field.role != ExchangeRole::Component || field.vcardProperty != first.vcardProperty) continue;
       if (field.lastComponent - field.firstComponent > 1) {
         draft[field.id].clear();
         appendJoined(draft[field.id], parts, field.firstComponent, field.lastComponent, ", ");
@@ -715,11 +722,21 @@ bool looksLikeVCard(std::string_view text) {
   return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
 }
 
-// Where the first line of `text` ends: its first CR or LF, or the text's size.
+// Where the first line of `text` ends: its first CR or LF, or the text's size. Eight
+// bytes are looked at a time, as this runs over every byte of the text.
 size_t lineEnd(std::string_view text) {
-  // Two searches the library makes a word at a time, not a test a byte for either.
-  const size_t lf = std::min(text.find('\n'), text.size());
-  return std::min(text.substr(0, lf).find('\r'), lf);
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  // The high bit of each byte that is zero; below the first such byte, no false ones.
+  const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+  size_t at = 0;
+  for (; std::endian::native == std::endian::little && at + 8 <= text.size(); at += 8) {
+    uint64_t word;  // the text's first byte its lowest
+    std::memcpy(&word, text.data() + at, 8);
+    if (const uint64_t ends = zeroBytes(word ^ ('\n' * kOnes)) | zeroBytes(word ^ ('\r' * kOnes)))
+      return at + size_t(std::countr_zero(ends)) / 8;
+  }
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  return at;
 }
 
 struct VCardReader::State {
