@@ -82,8 +82,7 @@ void storePhone(ContactRecord& r, const DraftPhone& phone, std::vector<PendingLi
   } else if (digits.empty()) {
     ++counts.fieldsCut;
     return;
-  } else if (const std::string_view dial = trimPadding(std::string_view(r.customDial, sizeof r.customDial));
-             dial == digits) {
+  } else if (const std::string_view dial = trimPadding({r.customDial, sizeof r.customDial}); dial == digits) {
     // The card's own dial string is this number (as this program's cards carry both).
   } else if (!dial.empty()) {
     lines.push_back({labelOfNumber(phone), phone.number});
@@ -234,7 +233,8 @@ void storeRemarks(ContactRecord& r, const ContactDraft& draft, Scratch& scratch,
 
 }  // namespace
 
-const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string_view>& types) {
+const RemarkLabel* remarkLabelOf(std::string_view property,
+                                 const std::vector<std::string_view>& types) {
   const RemarkLabel* plain = nullptr;
   for (const RemarkLabel& label : kRemarkLabels) {
     if (label.property != property) continue;
@@ -340,10 +340,12 @@ ContactRecord recordFromDraft(const ContactDraft& draft, ImportCounts& counts) {
   }
   scratch.labelled.clear();
   for (size_t k = 0; k < draft.phones.size(); ++k) {
-    if (k == 0 && draft.firstPhoneIsOwn) storePhone(r, draft.phones[0], scratch.labelled, scratch.extension, counts);
-    else scratch.labelled.push_back({labelOfNumber(draft.phones[k]), draft.phones[k].number});
+    const DraftPhone& phone = draft.phones[k];
+    if (k == 0 && draft.firstPhoneIsOwn) storePhone(r, phone, scratch.labelled, scratch.extension, counts);
+    else scratch.labelled.push_back({labelOfNumber(phone), phone.number});
   }
-  for (const LabelledLine& line : draft.labelled) scratch.labelled.push_back({line.label, line.value});
+  for (const LabelledLine& line : draft.labelled)
+    scratch.labelled.push_back({line.label, line.value});
   storeRemarks(r, draft, scratch, counts);
   for (const std::string& property : draft.unkept) ++counts.notKept[property];
   return r;

@@ -50,7 +50,8 @@ const Known& knownProperty(std::string_view name) {
         {"BEGIN", {Role::Begin}}, {"END", {Role::End}},      {"VERSION", {Role::Version}},
         {"FN", {Role::FullName}}, {"UID", {Role::Uid}},      {"PRODID", {Role::ProductId}}};
     for (const ContactField& field : kContactFields)
-      if (fieldOf(field.vcardProperty) == &field) known.push_back({field.vcardProperty, {Role::Field, &field}});
+      if (fieldOf(field.vcardProperty) == &field)
+        known.push_back({field.vcardProperty, {Role::Field, &field}});
     return known;
   }();
   static constexpr Known kOther;
@@ -142,7 +143,8 @@ bool parseProperty(std::string_view line, Property& p) {
     }
     const size_t eq = part.find('=');
     if (eq != std::string_view::npos) {
-      p.params.push_back({trimBlanks(part.substr(0, eq)), unquote(trimBlanks(part.substr(eq + 1)))});
+      p.params.push_back(
+          {trimBlanks(part.substr(0, eq)), unquote(trimBlanks(part.substr(eq + 1)))});
       continue;
     }
     const std::string_view bare = trimBlanks(part);
@@ -302,8 +304,9 @@ std::string joined(const Components& parts) {
 // A phone's label from its types: the first that says where it rings.
 std::string_view phoneLabel(const std::vector<std::string_view>& types) {
   static constexpr std::pair<std::string_view, std::string_view> kPlaces[] = {
-      {"HOME", "Home"}, {"WORK", "Work"}, {"CELL", "Cell"}, {"FAX", "Fax"},       {"PAGER", "Pager"},
-      {"CAR", "Car"},   {"MSG", "Msg"},   {"VIDEO", "Video"}, {"TEXT", "Text"}, {"MAIN", "Main"}};
+      {"HOME", "Home"}, {"WORK", "Work"},   {"CELL", "Cell"}, {"FAX", "Fax"},
+      {"PAGER", "Pager"}, {"CAR", "Car"},   {"MSG", "Msg"},   {"VIDEO", "Video"},
+      {"TEXT", "Text"}, {"MAIN", "Main"}};
   for (const std::string_view type : types)
     for (const auto& [place, label] : kPlaces)
       if (equalsNoCase(type, place)) return label;
@@ -400,7 +403,8 @@ struct Card {
     if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
       draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
-      if (field.role != ExchangeRole::Component || field.vcardProperty != first.vcardProperty) continue;
+      if (field.role != ExchangeRole::Component || field.vcardProperty != first.vcardProperty)
+        continue;
       if (field.lastComponent - field.firstComponent > 1) {
         draft[field.id].clear();
         appendJoined(draft[field.id], parts, field.firstComponent, field.lastComponent, ", ");
@@ -774,7 +778,8 @@ struct VCardReader::State {
     }
   }
   void endLine(std::string_view physical, bool inPiece) {
-    unfolder.line(physical, inPiece, card && card->version21, [this](std::string_view l) { take(l); });
+    unfolder.line(physical, inPiece, card && card->version21,
+                  [this](std::string_view l) { take(l); });
   }
   // The lines of `piece`: each whole one seen where it is, a piece's last (unended) one
   // kept in `line` for the next.
