@@ -42,24 +42,54 @@ struct Known {
   const ContactField* field = nullptr;  // Role::Field: the first field the property carries
 };
 
-// `name` in capitals. A short list of short names, compared byte by byte in place (no
-// call to the library's compare for each), as this runs for every line.
-const Known& knownProperty(std::string_view name) {
-  static const std::vector<std::pair<std::string_view, Known>> kKnown = [] {
-    std::vector<std::pair<std::string_view, Known>> known = {
-        {"BEGIN", {Role::Begin}}, {"END", {Role::End}},      {"VERSION", {Role::Version}},
-        {"FN", {Role::FullName}}, {"UID", {Role::Uid}},      {"PRODID", {Role::ProductId}}};
+// The properties the reader knows, each found with a look or two in a small table (by
+// its length and first and last letters), as this runs for every line.
+class KnownProperties {
+ public:
+  KnownProperties() {
+    add("BEGIN", {Role::Begin});
+    add("END", {Role::End});
+    add("VERSION", {Role::Version});
+    add("FN", {Role::FullName});
+    add("UID", {Role::Uid});
+    add("PRODID", {Role::ProductId});
     for (const ContactField& field : kContactFields)
-      if (fieldOf(field.vcardProperty) == &field)
-        known.push_back({field.vcardProperty, {Role::Field, &field}});
-    return known;
-  }();
-  static constexpr Known kOther;
-  for (const auto& [known, what] : kKnown)
-    if (known.size() == name.size() && std::equal(known.begin(), known.end(), name.begin(),
-                                                  [](char a, char b) { return a == b; }))
-      return what;
-  return kOther;
+      if (fieldOf(field.vcardProperty) == &field) add(field.vcardProperty, {Role::Field, &field});
+  }
+  // `name` in capitals.
+  const Known& operator[](std::string_view name) const {
+    static constexpr Known kOther;
+    if (name.empty()) return kOther;
+    for (size_t at = slot(name);; at = (at + 1) % kSlots) {
+      const std::string_view known = slots_[at].name;
+      if (known.empty()) return kOther;
+      // Compared in place: no call to the library's compare for a few bytes.
+      if (known.size() == name.size() &&
+          std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) { return a == b; }))
+        return slots_[at].known;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 64;  // far more than the names, so that most take one look
+  struct Slot {
+    std::string_view name;
+    Known known;
+  };
+  static size_t slot(std::string_view name) {
+    return (name.size() * 5 + uint8_t(name.front()) + uint8_t(name.back()) * 3) % kSlots;
+  }
+  void add(std::string_view name, Known known) {
+    size_t at = slot(name);
+    while (!slots_[at].name.empty()) at = (at + 1) % kSlots;
+    slots_[at] = {name, known};
+  }
+  std::array<Slot, kSlots> slots_{};
+};
+
+const Known& knownProperty(std::string_view name) {
+  static const KnownProperties kKnown;
+  return kKnown[name];
 }
 
 struct Param {
