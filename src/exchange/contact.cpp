@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 #include "contacts/recordtext.h"
 #include "exchange/phones.h"
@@ -111,7 +112,7 @@ bool storeZip(ContactRecord& r, const ContactField& field, std::string_view text
   std::array<char, 9> digits{};  // a US zip has at most nine
   size_t count = 0;
   for (const char c : text)
-    if (isDigit(c)) digits[count++] = c;
+    if (isDigit(c) && count < digits.size()) digits[count++] = c;
   std::array<char, 9> zip{};
   for (size_t k = 0; k < 5; ++k) zip[k] = k < count ? digits[k] : ' ';
   for (size_t k = 5; k < count; ++k) zip[k] = digits[k];
@@ -181,7 +182,7 @@ class RemarkFiller {
   }
 
  private:
-  static constexpr size_t kLines = std::size(ContactRecord{}.remarks);
+  static constexpr size_t kLines = std::extent_v<decltype(ContactRecord::remarks)>;
   // `label` is none for a line of the note.
   void place(std::string_view text, const RemarkLabel* label) {
     if (placed_ < kLines) {

@@ -508,7 +508,7 @@ struct Card {
 // piece of text it is in goes (hold()).
 class Unfolder {
  public:
-  // `physical` stays as it is until hold() when `inPiece`.
+  // `inPiece`: `physical` stays readable until the next hold(); else it is copied.
   template <typename Emit>
   void line(std::string_view physical, bool inPiece, bool version21, Emit&& emit) {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
