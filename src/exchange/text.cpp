@@ -1,6 +1,7 @@
 #include "exchange/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -53,12 +54,24 @@ struct FieldOf {
   }
 };
 
+// Where the printable ASCII from `at` ends, looked at eight bytes at a time.
+size_t plainEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + at, 8);
+    // A high bit in any byte: one of 80h-FFh, one below 20h (its borrow), or 7Fh (its carry).
+    if ((w | (w - 0x20 * kOnes) | (w + kOnes)) & kHighs) break;
+  }
+  while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F) ++at;
+  return at;
+}
+
 template <typename Out>
 void toCp437(std::string_view text, TextCounts& counts, Stray stray, Out& out) {
   for (size_t at = 0; at < text.size();) {
     // Printable ASCII, most of any text, is the same in the code page.
-    size_t plain = at;
-    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    const size_t plain = plainEnd(text, at);
     if (plain > at) {
       out.put(text.substr(at, plain - at));
       at = plain;
