@@ -234,9 +234,8 @@ void decodeQuotedPrintableInto(std::string& out, std::string_view v) {
 }
 
 // \n \N \, \; \\ as the characters they stand for; other backslashes stay as written.
-// Into `out`, in the room it has.
-void unescapeInto(std::string& out, std::string_view v) {
-  out.clear();
+// Appended to `out`.
+void appendUnescaped(std::string& out, std::string_view v) {
   for (size_t at = 0;;) {
     const size_t slash = v.find('\\', at);
     out.append(v.substr(at, slash - at));  // the text up to it as it is
@@ -253,36 +252,59 @@ void unescapeInto(std::string& out, std::string_view v) {
   }
 }
 
+// The same into `out`, in the room it has.
+void unescapeInto(std::string& out, std::string_view v) {
+  out.clear();
+  appendUnescaped(out, v);
+}
+
 // The components of a structured value (N, ADR, ORG), split at unescaped semicolons and
-// unescaped, each into a string kept from one value to the next.
+// unescaped: views of the value where they have no backslash, of one buffer of the
+// unescaped ones where they have.
 class Components {
  public:
-  void read(std::string_view v) {
-    size_ = 0;
+  // `keep`: the value is copied, to outlive its line.
+  void read(std::string_view v, bool keep) {
+    if (keep) v = kept_.assign(v);
+    text_ = v;
+    unescaped_.clear();
+    parts_.clear();
     size_t start = 0;
     bool escaped = false;  // the component has a backslash to undo
     for (size_t k = 0; k < v.size(); ++k) {
       if (v[k] == '\\') ++k, escaped = true;
       else if (v[k] == ';') {
-        add(v.substr(start, k - start), escaped);
+        add(start, k, escaped);
         start = k + 1;
         escaped = false;
       }
     }
-    add(v.substr(std::min(start, v.size())), escaped);
+    add(std::min(start, v.size()), v.size(), escaped);
   }
-  void clear() { size_ = 0; }
-  size_t size() const { return size_; }
-  std::string_view operator[](size_t k) const { return parts_[k]; }
+  void clear() { parts_.clear(); }
+  size_t size() const { return parts_.size(); }
+  std::string_view operator[](size_t k) const {
+    const Part& part = parts_[k];
+    return (part.unescaped ? std::string_view(unescaped_) : text_).substr(part.at, part.size);
+  }
 
  private:
-  void add(std::string_view part, bool escaped) {
-    if (size_ == parts_.size()) parts_.emplace_back();
-    if (escaped) unescapeInto(parts_[size_++], part);
-    else parts_[size_++].assign(part);
+  struct Part {
+    bool unescaped;
+    size_t at, size;  // in the value, or in unescaped_
+  };
+  void add(size_t from, size_t to, bool escaped) {
+    if (!escaped) {
+      parts_.push_back({false, from, to - from});
+      return;
+    }
+    const size_t at = unescaped_.size();
+    appendUnescaped(unescaped_, text_.substr(from, to - from));
+    parts_.push_back({true, at, unescaped_.size() - at});
   }
-  std::vector<std::string> parts_;
-  size_t size_ = 0;
+  std::string_view text_;
+  std::string kept_, unescaped_;
+  std::vector<Part> parts_;
 };
 
 // The value made UTF-8 text, in the property's buffers; false for binary data (a photo,
@@ -353,8 +375,8 @@ const RemarkLabel* labelFor(std::string_view name) {
 struct Card {
   ContactDraft draft;
   std::string fullName;
-  Components n;      // N's, until the card ends
-  Components parts;  // another structured value's
+  Components n;      // N's, kept until the card ends
+  Components parts;  // another structured value's, seen in its line
   std::string text;  // a value unescaped
   std::vector<std::string_view> types;
   std::bitset<kContactFieldCount> componentsTaken;  // by the property's first field: only a
@@ -389,14 +411,14 @@ struct Card {
     }
     const ContactField& field = *known.field;
     switch (field.role) {
-      case ExchangeRole::Name: n.read(value); break;
+      case ExchangeRole::Name: n.read(value, true); break;
       case ExchangeRole::Text: unescapeInto(draft[field.id], value); break;
       case ExchangeRole::Structured:
-        parts.read(value);
+        parts.read(value, false);
         draft[field.id].clear();
         appendJoined(draft[field.id], parts, 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: parts.read(value), takeComponents(field, p); break;
+      case ExchangeRole::Component: parts.read(value, false), takeComponents(field, p); break;
       case ExchangeRole::Phone: unescapeInto(text, value), takePhone(p, text); break;
       case ExchangeRole::Line: unescapeInto(text, value), takeNote(text); break;
     }
