@@ -99,7 +99,8 @@ struct Param {
 // One logical line, seen through views of it; the room of each part is kept from line
 // to line, as this runs for every line.
 struct Property {
-  std::string name;           // capitals, group dropped
+  std::string_view name;      // capitals, group dropped: of the line, or of `upper`
+  std::string upper;          // a name written with small letters, in capitals
   std::vector<Param> params;  // 2.1's bare ones named
   std::string_view value;     // as written, or in a buffer below once decoded
   std::string decoded;        // a QUOTED-PRINTABLE value
@@ -116,12 +117,6 @@ bool containsNoCase(std::string_view text, std::string_view upper) {
   return false;
 }
 
-// `text` into `out` in capitals, in the room `out` already has.
-void assignUpper(std::string& out, std::string_view text) {
-  out.assign(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-}
 
 std::string_view unquote(std::string_view v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
@@ -144,6 +139,20 @@ size_t valueColon(std::string_view line, bool& plain) {
   return std::string_view::npos;
 }
 
+// The property's name from the first part of its head, its group dropped; copied only
+// when it has small letters, as few do.
+void setName(Property& p, std::string_view part) {
+  const std::string_view name = trimBlanks(part.substr(part.rfind('.') + 1));
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    p.name = name;
+    return;
+  }
+  p.upper.assign(name);
+  for (char& c : p.upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  p.name = p.upper;
+}
+
 // "TEL;TYPE=CELL:..." into its parts, views of `line`; 2.1's bare parameters ("WORK",
 // "QUOTED-PRINTABLE") are given the name they stand for. False when the line has no
 // colon.
@@ -156,7 +165,7 @@ bool parseProperty(std::string_view line, Property& p) {
   // The head's parts at semicolons outside quotes: the name, then the parameters.
   const std::string_view head = line.substr(0, colon);
   if (plain) {
-    assignUpper(p.name, trimBlanks(head.substr(head.rfind('.') + 1)));
+    setName(p, head);
     return true;
   }
   size_t start = 0;
@@ -168,7 +177,7 @@ bool parseProperty(std::string_view line, Property& p) {
     const std::string_view part = head.substr(start, k - start);
     start = k + 1;
     if (first) {  // the name, its group dropped
-      assignUpper(p.name, trimBlanks(part.substr(part.rfind('.') + 1)));
+      setName(p, part);
       continue;
     }
     const size_t eq = part.find('=');
@@ -389,7 +398,7 @@ struct Card {
   void take(Property& p, const Known& known) {
     if (known.role == Role::Version) version21 = trimBlanks(p.value) == "2.1";
     if (!decodeValue(p)) {
-      draft.unkept.push_back(p.name);  // a photo, a sound, a key
+      draft.unkept.emplace_back(p.name);  // a photo, a sound, a key
       return;
     }
     const std::string_view value = p.value;
@@ -438,7 +447,7 @@ struct Card {
     }
     for (std::string_view about : kAboutTheCard)
       if (p.name == about) return;
-    draft.unkept.push_back(p.name);
+    draft.unkept.emplace_back(p.name);
   }
 
   // A field of one component takes it as written; one of several (the street after the
