@@ -129,12 +129,6 @@ std::string textFileToCp437(std::string_view text, TextCounts& counts) {
   return out;
 }
 
-std::string windows1252ToUtf8(std::string_view text) {
-  std::string out;
-  windows1252ToUtf8Into(out, text);
-  return out;
-}
-
 void windows1252ToUtf8Into(std::string& out, std::string_view text) {
   out.clear();
   out.reserve(text.size());

@@ -29,9 +29,8 @@ size_t utf8ToCp437Field(char* field, size_t width, std::string_view text, TextCo
 // UTF-8, and the PC's own character set (code page 437) where they are not.
 std::string textFileToCp437(std::string_view text, TextCounts& counts);
 
-// ISO 8859-1 or Windows-1252 text, as a vCard 2.1 CHARSET may declare it, to UTF-8.
-std::string windows1252ToUtf8(std::string_view text);
-// The same, into `out` (its room kept).
+// ISO 8859-1 or Windows-1252 text, as a vCard 2.1 CHARSET may declare it, to UTF-8,
+// into `out` (its room kept).
 void windows1252ToUtf8Into(std::string& out, std::string_view text);
 
 // Without the blanks at its end: a fixed-width field's padding.
