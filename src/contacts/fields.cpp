@@ -1,5 +1,7 @@
 #include "contacts/fields.h"
 
+#include <algorithm>
+
 #include "contacts/recordtext.h"
 
 namespace corvalin {
@@ -10,7 +12,8 @@ std::string_view storedText(const ContactRecord& record, const ContactField& fie
 
 void setStoredText(ContactRecord& record, const ContactField& field, std::string_view text) {
   char* out = reinterpret_cast<char*>(&record) + field.offset;
-  for (size_t i = 0; i < field.width; ++i) out[i] = i < text.size() ? text[i] : ' ';
+  const size_t kept = text.copy(out, field.width);
+  std::fill(out + kept, out + field.width, ' ');
 }
 
 std::string screenText(const ContactRecord& record, const ContactField& field) {

@@ -2,6 +2,7 @@
 // byte as fixed-width, blank-padded text, and the names of the files that hold them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -98,7 +99,9 @@ std::string fieldText(const char (&field)[N]) {
 // Stores `text` left-aligned and blank-padded (cut to the width).
 template <size_t N>
 void setField(char (&field)[N], std::string_view text) {
-  for (size_t i = 0; i < N; ++i) field[i] = i < text.size() ? text[i] : ' ';
+  // A copy and a fill, not a choice a byte: imports store every field of every record.
+  const size_t kept = text.copy(field, N);
+  std::fill(field + kept, field + N, ' ');
 }
 
 }  // namespace corvalin

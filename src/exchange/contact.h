@@ -48,8 +48,10 @@ inline constexpr RemarkLabel kRemarkLabels[] = {
     {"Work address", "ADR", "WORK"},
 };
 
-// The row of `property` (and, for TEL and ADR, the first of `types` that has one).
-const RemarkLabel* remarkLabelOf(std::string_view property, const std::vector<std::string>& types);
+// The row of `property` (and, for TEL and ADR, the first of `types`, in any letter case,
+// that has one).
+const RemarkLabel* remarkLabelOf(std::string_view property,
+                                 const std::vector<std::string_view>& types);
 
 struct LabelledLine {
   const RemarkLabel* label;

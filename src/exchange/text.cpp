@@ -1,5 +1,6 @@
 #include "exchange/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -27,60 +28,114 @@ char32_t nextCharacter(std::string_view s, size_t& at) {
 // What a byte that begins no UTF-8 character stands for.
 enum class Stray { Windows1252, Cp437 };
 
-std::string toCp437(std::string_view text, TextCounts& counts, Stray stray) {
-  std::string out;
-  out.reserve(text.size());
+// Into a string, growing it.
+struct AppendTo {
+  std::string& out;
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view text) { out.append(text); }
+};
+
+// Into a fixed-width field: what passes its width is only measured, and `kept` is the
+// length without the trailing blanks.
+struct FieldOf {
+  char* field;
+  size_t width;
+  size_t size = 0, kept = 0;
+  void put(char c) {
+    if (size < width) field[size] = c;
+    if (c != ' ') kept = size + 1;
+    ++size;
+  }
+  void put(std::string_view text) {
+    if (size < width) text.substr(0, width - size).copy(field + size, width - size);
+    const size_t last = text.find_last_not_of(' ');
+    if (last != std::string_view::npos) kept = size + last + 1;
+    size += text.size();
+  }
+};
+
+// Where the printable ASCII from `at` ends, looked at eight bytes at a time.
+size_t plainEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + at, 8);
+    // A high bit in any byte: one of 80h-FFh, one below 20h (its borrow), or 7Fh (its carry).
+    if ((w | (w - 0x20 * kOnes) | (w + kOnes)) & kHighs) break;
+  }
+  while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F) ++at;
+  return at;
+}
+
+template <typename Out>
+void toCp437(std::string_view text, TextCounts& counts, Stray stray, Out& out) {
   for (size_t at = 0; at < text.size();) {
     // Printable ASCII, most of any text, is the same in the code page.
-    size_t plain = at;
-    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    const size_t plain = plainEnd(text, at);
     if (plain > at) {
-      out.append(text.substr(at, plain - at));
+      out.put(text.substr(at, plain - at));
       at = plain;
       continue;
     }
     char32_t c = 0;
     if (stray == Stray::Cp437 && !vpc::nextUtf8(text, at, c)) {
-      out.push_back(text[at++]);  // 80h-FFh: a letter or sign of the code page
+      out.put(text[at++]);  // 80h-FFh: a letter or sign of the code page
       continue;
     }
     if (stray == Stray::Windows1252) c = nextCharacter(text, at);
     if (c == '\r' && text.substr(at, 1) == "\n") continue;  // one line end, one blank
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      out.push_back(' ');
+      out.put(' ');
       continue;
     }
     const int code = vpc::storableCp437(c);
     if (code >= 0) {
-      out.push_back(static_cast<char>(code));
+      out.put(static_cast<char>(code));
       continue;
     }
     const std::string_view like = vpc::cp437Likeness(c);
     ++counts.transliterated;
     if (like == "?") ++counts.unlike;
-    out += like;
+    out.put(like);
   }
-  return out;
 }
 
 }  // namespace
 
 std::string utf8ToCp437(std::string_view text, TextCounts& counts) {
-  return toCp437(text, counts, Stray::Windows1252);
+  std::string out;
+  out.reserve(text.size());
+  appendUtf8ToCp437(out, text, counts);
+  return out;
+}
+
+void appendUtf8ToCp437(std::string& out, std::string_view text, TextCounts& counts) {
+  AppendTo to{out};
+  toCp437(text, counts, Stray::Windows1252, to);
+}
+
+size_t utf8ToCp437Field(char* field, size_t width, std::string_view text, TextCounts& counts) {
+  FieldOf to{field, width};
+  toCp437(text, counts, Stray::Windows1252, to);
+  for (size_t k = std::min(to.kept, width); k < width; ++k) field[k] = ' ';
+  return to.kept;
 }
 
 std::string textFileToCp437(std::string_view text, TextCounts& counts) {
-  return toCp437(text, counts, Stray::Cp437);
+  std::string out;
+  out.reserve(text.size());
+  AppendTo to{out};
+  toCp437(text, counts, Stray::Cp437, to);
+  return out;
 }
 
-std::string windows1252ToUtf8(std::string_view text) {
-  std::string out;
+void windows1252ToUtf8Into(std::string& out, std::string_view text) {
+  out.clear();
   out.reserve(text.size());
   for (unsigned char b : text) {
     const char32_t c = b >= 0x80 && b < 0xA0 && kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : b;
     vpc::appendUtf8(out, c);
   }
-  return out;
 }
 
 std::string_view trimPadding(std::string_view field) {
@@ -132,6 +187,15 @@ std::string searchFolded(std::string_view text) {
   out.reserve(text.size());
   appendSearchFolded(out, text);
   return out;
+}
+
+bool equalsNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k] >= 'a' && text[k] <= 'z' ? char(text[k] - 'a' + 'A') : text[k];
+    if (c != upper[k]) return false;
+  }
+  return true;
 }
 
 std::string asciiUpper(std::string_view text) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstring>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,7 @@ constexpr size_t kMaxLine = size_t(4) << 20;
 constexpr int kMaxDepth = 16;
 // An address has seven components; the last, the country, no field holds.
 constexpr size_t kAddressComponents = 7;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first field a property carries, or none.
 const ContactField* fieldOf(std::string_view property) {
@@ -33,71 +36,141 @@ const ContactField* fieldOf(std::string_view property) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
-struct Property {
-  std::string name;                                         // capitals, group dropped
-  std::vector<std::pair<std::string, std::string>> params;  // capital names
-  std::string value;                                        // as written
+// What the reader does with a property, found once a line from its name.
+enum class Role : uint8_t { Other, Begin, End, Version, FullName, Uid, ProductId, Field };
+struct Known {
+  Role role = Role::Other;
+  const ContactField* field = nullptr;  // Role::Field: the first field the property carries
 };
 
-// `text` is `upper` in any case; no new string made for it, as this runs for every line.
-bool equalsNoCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k] >= 'a' && text[k] <= 'z' ? char(text[k] - 'a' + 'A') : text[k];
-    if (c != upper[k]) return false;
+// The properties the reader knows, each found with a look or two in a small table (by
+// its length and first and last letters), as this runs for every line.
+class KnownProperties {
+ public:
+  KnownProperties() {
+    add("BEGIN", {Role::Begin});
+    add("END", {Role::End});
+    add("VERSION", {Role::Version});
+    add("FN", {Role::FullName});
+    add("UID", {Role::Uid});
+    add("PRODID", {Role::ProductId});
+    for (const ContactField& field : kContactFields)
+      if (fieldOf(field.vcardProperty) == &field) add(field.vcardProperty, {Role::Field, &field});
   }
-  return true;
+  // `name` in capitals.
+  const Known& operator[](std::string_view name) const {
+    static constexpr Known kOther;
+    if (name.empty()) return kOther;
+    for (size_t at = slot(name);; at = (at + 1) % kSlots) {
+      const std::string_view known = slots_[at].name;
+      if (known.empty()) return kOther;
+      // Compared in place: no call to the library's compare for a few bytes.
+      if (known.size() == name.size() &&
+          std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) { return a == b; }))
+        return slots_[at].known;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 64;  // far more than the names, so that most take one look
+  struct Slot {
+    std::string_view name;
+    Known known;
+  };
+  static size_t slot(std::string_view name) {
+    return (name.size() * 5 + uint8_t(name.front()) + uint8_t(name.back()) * 3) % kSlots;
+  }
+  void add(std::string_view name, Known known) {
+    size_t at = slot(name);
+    while (!slots_[at].name.empty()) at = (at + 1) % kSlots;
+    slots_[at] = {name, known};
+  }
+  std::array<Slot, kSlots> slots_{};
+};
+
+const Known& knownProperty(std::string_view name) {
+  static const KnownProperties kKnown;
+  return kKnown[name];
 }
+
+struct Param {
+  std::string_view name, value;  // as written, blanks trimmed and the value unquoted
+};
+
+// One logical line, seen through views of it; the room of each part is kept from line
+// to line, as this runs for every line.
+struct Property {
+  std::string_view name;      // capitals, group dropped: of the line, or of `upper`
+  std::string upper;          // a name written with small letters, in capitals
+  std::vector<Param> params;  // 2.1's bare ones named
+  std::string_view value;     // as written, or in a buffer below once decoded
+  std::string decoded;        // a QUOTED-PRINTABLE value
+  std::string converted;      // a value in a CHARSET of its own, as UTF-8
+};
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// `text` into `out` in capitals, in the room `out` already has.
-void assignUpper(std::string& out, std::string_view text) {
-  out.assign(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+bool containsNoCase(std::string_view text, std::string_view upper) {
+  for (size_t at = 0; at + upper.size() <= text.size(); ++at)
+    if (equalsNoCase(text.substr(at, upper.size()), upper)) return true;
+  return false;
 }
 
-// Splits at `separator` where it is outside double quotes.
-std::vector<std::string_view> splitOutsideQuotes(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  bool quoted = false;
-  size_t start = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '"') quoted = !quoted;
-    else if (text[k] == separator && !quoted) {
-      parts.push_back(text.substr(start, k - start));
-      start = k + 1;
-    }
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
-std::string unquote(std::string_view v) {
+std::string_view unquote(std::string_view v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  return std::string(v);
+  return v;
 }
 
-// "TEL;TYPE=CELL:..." into its parts, in the room `p` has from the line before; 2.1's
-// bare parameters ("WORK", "QUOTED-PRINTABLE") are given the name they stand for. False
-// when the line has no colon.
-bool parseProperty(std::string_view line, Property& p) {
-  bool quoted = false;
-  size_t colon = std::string_view::npos;
-  for (size_t k = 0; k < line.size() && colon == std::string_view::npos; ++k) {
-    if (line[k] == '"') quoted = !quoted;
-    else if (line[k] == ':' && !quoted) colon = k;
+// The first colon outside double quotes, or npos. `plain`: the head before it is a name
+// alone, without parameters or quotes, as on most lines.
+size_t valueColon(std::string_view line, bool& plain) {
+  plain = false;
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == ';' || line[k] == '"') break;
+    if (line[k] == ':') return plain = true, k;
   }
+  bool quoted = false;
+  for (size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    else if (line[k] == ':' && !quoted) return k;
+  }
+  return std::string_view::npos;
+}
+
+// The property's name from the first part of its head, its group dropped; copied only
+// when it has small letters, as few do.
+void setName(Property& p, std::string_view part) {
+  const std::string_view name = trimBlanks(part.substr(part.rfind('.') + 1));
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    p.name = name;
+    return;
+  }
+  p.upper.assign(name);
+  for (char& c : p.upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  p.name = p.upper;
+}
+
+// "TEL;TYPE=CELL:..." into its parts, views of `line`; 2.1's bare parameters ("WORK",
+// "QUOTED-PRINTABLE") are given the name they stand for. False when the line has no
+// colon.
+bool parseProperty(std::string_view line, Property& p) {
+  bool plain = false;
+  const size_t colon = valueColon(line, plain);
   if (colon == std::string_view::npos) return false;
-  p.value.assign(line.substr(colon + 1));
+  p.value = line.substr(colon + 1);
   p.params.clear();
   // The head's parts at semicolons outside quotes: the name, then the parameters.
   const std::string_view head = line.substr(0, colon);
+  if (plain) {
+    setName(p, head);
+    return true;
+  }
   size_t start = 0;
-  quoted = false;
+  bool quoted = false;
   for (size_t k = 0; k <= head.size(); ++k) {
     if (k < head.size() && head[k] == '"') quoted = !quoted;
     if (k < head.size() && (head[k] != ';' || quoted)) continue;
@@ -105,36 +178,48 @@ bool parseProperty(std::string_view line, Property& p) {
     const std::string_view part = head.substr(start, k - start);
     start = k + 1;
     if (first) {  // the name, its group dropped
-      assignUpper(p.name, trimBlanks(part.substr(part.rfind('.') + 1)));
+      setName(p, part);
       continue;
     }
     const size_t eq = part.find('=');
     if (eq != std::string_view::npos) {
-      p.params.emplace_back(asciiUpper(trimBlanks(part.substr(0, eq))),
-                            unquote(trimBlanks(part.substr(eq + 1))));
+      p.params.push_back(
+          {trimBlanks(part.substr(0, eq)), unquote(trimBlanks(part.substr(eq + 1)))});
       continue;
     }
-    const std::string bare = asciiUpper(trimBlanks(part));
-    const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
-                          bare == "7BIT";
-    p.params.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
+    const std::string_view bare = trimBlanks(part);
+    const bool encoding = equalsNoCase(bare, "QUOTED-PRINTABLE") || equalsNoCase(bare, "BASE64") ||
+                          equalsNoCase(bare, "8BIT") || equalsNoCase(bare, "7BIT");
+    p.params.push_back({encoding ? "ENCODING" : "TYPE", bare});
   }
   return true;
 }
 
-std::string param(const Property& p, std::string_view name) {
-  for (const auto& [n, v] : p.params)
-    if (n == name) return asciiUpper(v);
+// The first parameter `name` (capitals) has, in any case; "" when none.
+std::string_view param(const Property& p, std::string_view name) {
+  for (const Param& param : p.params)
+    if (equalsNoCase(param.name, name)) return param.value;
   return {};
 }
 
-// Every value of the TYPE parameters, in capitals: TYPE=WORK,VOICE;TYPE=PREF.
-std::vector<std::string> types(const Property& p) {
-  std::vector<std::string> out;
-  for (const auto& [n, v] : p.params)
-    if (n == "TYPE")
-      for (std::string_view t : splitOutsideQuotes(v, ',')) out.push_back(asciiUpper(trimBlanks(t)));
-  return out;
+// Every value of the TYPE parameters, in any case (TYPE=WORK,VOICE;TYPE=PREF), split at
+// commas outside double quotes, into `out`.
+void typesInto(std::vector<std::string_view>& out, const Property& p) {
+  out.clear();
+  for (const Param& param : p.params) {
+    if (!equalsNoCase(param.name, "TYPE")) continue;
+    const std::string_view v = param.value;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (v[k] == '"') quoted = !quoted;
+      else if (v[k] == ',' && !quoted) {
+        out.push_back(trimBlanks(v.substr(start, k - start)));
+        start = k + 1;
+      }
+    }
+    out.push_back(trimBlanks(v.substr(start)));
+  }
 }
 
 int hexDigit(char c) {
@@ -144,8 +229,8 @@ int hexDigit(char c) {
   return -1;
 }
 
-std::string decodeQuotedPrintable(std::string_view v) {
-  std::string out;
+void decodeQuotedPrintableInto(std::string& out, std::string_view v) {
+  out.clear();
   for (size_t k = 0; k < v.size(); ++k) {
     const int hi = v[k] == '=' && k + 2 < v.size() ? hexDigit(v[k + 1]) : -1;
     const int lo = hi >= 0 ? hexDigit(v[k + 2]) : -1;
@@ -156,81 +241,137 @@ std::string decodeQuotedPrintable(std::string_view v) {
       out.push_back(v[k]);
     }
   }
-  return out;
 }
 
 // \n \N \, \; \\ as the characters they stand for; other backslashes stay as written.
-// Into `out`, in the room it has.
-void unescapeInto(std::string& out, std::string_view v) {
-  out.clear();
-  const size_t first = v.find('\\');
-  out.append(v.substr(0, first));
-  if (first == std::string_view::npos) return;
-  for (size_t k = first; k < v.size(); ++k) {
-    if (v[k] != '\\' || k + 1 == v.size()) {
-      out.push_back(v[k]);
-      continue;
+// Appended to `out`.
+void appendUnescaped(std::string& out, std::string_view v) {
+  for (size_t at = 0;;) {
+    const size_t slash = v.find('\\', at);
+    out.append(v.substr(at, slash - at));  // the text up to it as it is
+    if (slash == std::string_view::npos) return;
+    if (slash + 1 == v.size()) {
+      out.push_back('\\');
+      return;
     }
-    const char next = v[++k];
+    const char next = v[slash + 1];
     if (next == 'n' || next == 'N') out.push_back('\n');
     else if (next == ',' || next == ';' || next == '\\') out.push_back(next);
     else out += {'\\', next};
+    at = slash + 2;
   }
 }
 
-std::string unescape(std::string_view v) {
-  std::string out;
-  unescapeInto(out, v);
-  return out;
+// The same into `out`, in the room it has.
+void unescapeInto(std::string& out, std::string_view v) {
+  out.clear();
+  appendUnescaped(out, v);
 }
 
-// The components of a structured value (N, ADR, ORG), split at unescaped semicolons.
-std::vector<std::string> components(std::string_view v) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k] == '\\') ++k;
-    else if (v[k] == ';') {
-      out.push_back(unescape(v.substr(start, k - start)));
-      start = k + 1;
+// The components of a structured value (N, ADR, ORG), split at unescaped semicolons and
+// unescaped: views of the value where they have no backslash, of one buffer of the
+// unescaped ones where they have.
+class Components {
+ public:
+  // `keep`: the value is copied, to outlive its line.
+  void read(std::string_view v, bool keep) {
+    if (keep) v = kept_.assign(v);
+    text_ = v;
+    unescaped_.clear();
+    parts_.clear();
+    size_t start = 0;
+    bool escaped = false;  // the component has a backslash to undo
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (v[k] == '\\') ++k, escaped = true;
+      else if (v[k] == ';') {
+        add(start, k, escaped);
+        start = k + 1;
+        escaped = false;
+      }
     }
+    add(std::min(start, v.size()), v.size(), escaped);
   }
-  out.push_back(unescape(v.substr(std::min(start, v.size()))));
-  return out;
-}
+  void clear() { parts_.clear(); }
+  size_t size() const { return parts_.size(); }
+  std::string_view operator[](size_t k) const {
+    const Part& part = parts_[k];
+    return (part.unescaped ? std::string_view(unescaped_) : text_).substr(part.at, part.size);
+  }
 
-// The value made UTF-8 text in place; false for binary data (a photo, a sound).
+ private:
+  struct Part {
+    bool unescaped;
+    size_t at, size;  // in the value, or in unescaped_
+  };
+  void add(size_t from, size_t to, bool escaped) {
+    if (!escaped) {
+      parts_.push_back({false, from, to - from});
+      return;
+    }
+    const size_t at = unescaped_.size();
+    appendUnescaped(unescaped_, text_.substr(from, to - from));
+    parts_.push_back({true, at, unescaped_.size() - at});
+  }
+  std::string_view text_;
+  std::string kept_, unescaped_;
+  std::vector<Part> parts_;
+};
+
+// The value made UTF-8 text, in the property's buffers; false for binary data (a photo,
+// a sound).
 bool decodeValue(Property& p) {
   if (p.params.empty()) return true;  // most lines: text as written
-  const std::string encoding = param(p, "ENCODING");
-  if (encoding == "B" || encoding == "BASE64") return false;
-  if (encoding == "QUOTED-PRINTABLE") p.value = decodeQuotedPrintable(p.value);
-  const std::string charset = param(p, "CHARSET");
-  if (charset == "ISO-8859-1" || charset == "ISO-8859-15" || charset == "LATIN1" ||
-      charset == "WINDOWS-1252" || charset == "CP1252")
-    p.value = windows1252ToUtf8(p.value);
+  const std::string_view encoding = param(p, "ENCODING");
+  if (equalsNoCase(encoding, "B") || equalsNoCase(encoding, "BASE64")) return false;
+  if (equalsNoCase(encoding, "QUOTED-PRINTABLE")) {
+    decodeQuotedPrintableInto(p.decoded, p.value);
+    p.value = p.decoded;
+  }
+  const std::string_view charset = param(p, "CHARSET");
+  if (equalsNoCase(charset, "ISO-8859-1") || equalsNoCase(charset, "ISO-8859-15") ||
+      equalsNoCase(charset, "LATIN1") || equalsNoCase(charset, "WINDOWS-1252") ||
+      equalsNoCase(charset, "CP1252")) {
+    windows1252ToUtf8Into(p.converted, p.value);
+    p.value = p.converted;
+  }
   return true;
 }
 
-std::string joinNonEmpty(const std::vector<std::string>& parts, size_t from, size_t to,
-                         std::string_view separator) {
-  std::string out;
+bool anyNonBlank(const Components& parts, size_t from, size_t to) {
+  for (size_t k = from; k < to && k < parts.size(); ++k)
+    if (!trimBlanks(parts[k]).empty()) return true;
+  return false;
+}
+
+// The components [from, to) that are not blank, trimmed and joined by `separator`,
+// appended to `out`.
+void appendJoined(std::string& out, const Components& parts, size_t from, size_t to,
+                  std::string_view separator) {
+  bool first = true;
   for (size_t k = from; k < to && k < parts.size(); ++k) {
     const std::string_view part = trimBlanks(parts[k]);
     if (part.empty()) continue;
-    if (!out.empty()) out += separator;
+    if (!first) out += separator;
     out += part;
+    first = false;
   }
+}
+
+std::string joined(const Components& parts) {
+  std::string out;
+  appendJoined(out, parts, 0, SIZE_MAX, ", ");
   return out;
 }
 
 // A phone's label from its types: the first that says where it rings.
-std::string phoneLabel(const std::vector<std::string>& t) {
-  static constexpr std::string_view kPlaces[] = {"HOME", "WORK", "CELL", "FAX", "PAGER",
-                                                 "CAR", "MSG", "VIDEO", "TEXT", "MAIN"};
-  for (const std::string& type : t)
-    for (std::string_view place : kPlaces)
-      if (type == place) return std::string(1, place[0]) + asciiLower(place.substr(1));
+std::string_view phoneLabel(const std::vector<std::string_view>& types) {
+  static constexpr std::pair<std::string_view, std::string_view> kPlaces[] = {
+      {"HOME", "Home"}, {"WORK", "Work"},   {"CELL", "Cell"}, {"FAX", "Fax"},
+      {"PAGER", "Pager"}, {"CAR", "Car"},   {"MSG", "Msg"},   {"VIDEO", "Video"},
+      {"TEXT", "Text"}, {"MAIN", "Main"}};
+  for (const std::string_view type : types)
+    for (const auto& [place, label] : kPlaces)
+      if (equalsNoCase(type, place)) return label;
   return {};
 }
 
@@ -240,112 +381,119 @@ const RemarkLabel* labelFor(std::string_view name) {
   return nullptr;
 }
 
-// One card being read.
+// One card being read, each text keeping its room from card to card.
 struct Card {
   ContactDraft draft;
   std::string fullName;
-  std::vector<std::string> n;
+  Components n;      // N's, kept until the card ends
+  Components parts;  // another structured value's, seen in its line
+  std::string text;  // a value unescaped
+  std::vector<std::string_view> types;
   std::bitset<kContactFieldCount> componentsTaken;  // by the property's first field: only a
                                                     // card's first ADR is its address
   bool version21 = false;
   bool ours = false;          // written by this program, which marks the contact's number
   bool anyPreferred = false;  // a number marked preferred
 
-  // `p`'s value is decoded in place.
-  void take(Property& p) {
-    if (p.name == "VERSION") version21 = trimBlanks(p.value) == "2.1";
+  // `p`'s value is decoded in its own buffers.
+  void take(Property& p, const Known& known) {
+    if (known.role == Role::Version) version21 = trimBlanks(p.value) == "2.1";
     if (!decodeValue(p)) {
-      draft.unkept.push_back(p.name);  // a photo, a sound, a key
+      draft.unkept.emplace_back(p.name);  // a photo, a sound, a key
       return;
     }
     const std::string_view value = p.value;
-    if (p.name == "FN") {
-      unescapeInto(fullName, value);
-      return;
+    switch (known.role) {
+      case Role::FullName: unescapeInto(fullName, value); return;
+      case Role::Uid: {
+        unescapeInto(draft.uid, value);
+        const std::string_view kept = trimBlanks(draft.uid);
+        const size_t from = size_t(kept.data() - draft.uid.data());
+        draft.uid.erase(from + kept.size()).erase(0, from);
+        return;
+      }
+      case Role::ProductId: ours = value == kProductId; return;
+      case Role::Field: break;
+      case Role::Other: case Role::Begin: case Role::End: case Role::Version:
+        unescapeInto(text, value);
+        takeOther(p, text);
+        return;
     }
-    if (p.name == "UID") {
-      unescapeInto(draft.uid, value);
-      const std::string_view kept = trimBlanks(draft.uid);
-      const size_t from = size_t(kept.data() - draft.uid.data());
-      draft.uid.erase(from + kept.size()).erase(0, from);
-      return;
-    }
-    if (p.name == "PRODID") {
-      ours = value == kProductId;
-      return;
-    }
-    const ContactField* field = fieldOf(p.name);
-    if (field == nullptr) {
-      takeOther(p, unescape(value));
-      return;
-    }
-    switch (field->role) {
-      case ExchangeRole::Name: n = components(value); break;
-      case ExchangeRole::Text: unescapeInto(draft[field->id], value); break;
+    const ContactField& field = *known.field;
+    switch (field.role) {
+      case ExchangeRole::Name: n.read(value, true); break;
+      case ExchangeRole::Text: unescapeInto(draft[field.id], value); break;
       case ExchangeRole::Structured:
-        draft[field->id] = joinNonEmpty(components(value), 0, SIZE_MAX, ", ");
+        parts.read(value, false);
+        draft[field.id].clear();
+        appendJoined(draft[field.id], parts, 0, SIZE_MAX, ", ");
         break;
-      case ExchangeRole::Component: takeComponents(*field, components(value), p); break;
-      case ExchangeRole::Phone: takePhone(p, unescape(value)); break;
-      case ExchangeRole::Line: takeNote(unescape(value)); break;
+      case ExchangeRole::Component: parts.read(value, false), takeComponents(field, p); break;
+      case ExchangeRole::Phone: unescapeInto(text, value), takePhone(p, text); break;
+      case ExchangeRole::Line: unescapeInto(text, value), takeNote(text); break;
     }
   }
 
   // A property no field holds: a labelled remark line where it has a label, else a
   // count of what was not kept. What only describes the card itself is neither.
-  void takeOther(const Property& p, const std::string& value) {
+  void takeOther(const Property& p, std::string_view value) {
     static constexpr std::string_view kAboutTheCard[] = {
         "VERSION", "PRODID", "REV", "KIND", "SORT-STRING", "CLASS", "SOURCE", "NAME", "PROFILE",
         "MAILER", "LABEL"};
     if (trimBlanks(value).empty()) return;
-    if (const RemarkLabel* label = remarkLabelOf(p.name, types(p))) {
+    typesInto(types, p);
+    if (const RemarkLabel* label = remarkLabelOf(p.name, types)) {
       draft.labelled.push_back({label, std::string(trimBlanks(value))});
       return;
     }
     for (std::string_view about : kAboutTheCard)
       if (p.name == about) return;
-    draft.unkept.push_back(p.name);
+    draft.unkept.emplace_back(p.name);
   }
 
   // A field of one component takes it as written; one of several (the street after the
   // PO box and extended address) takes those that are not blank, joined. The country
-  // is a labelled line; so is a second address, whole.
-  void takeComponents(const ContactField& first, const std::vector<std::string>& parts,
-                      const Property& p) {
+  // is a labelled line; so is a second address, whole. The components are in `parts`.
+  void takeComponents(const ContactField& first, const Property& p) {
     if (componentsTaken.test(size_t(first.id))) {
-      const std::string whole = joinNonEmpty(parts, 0, SIZE_MAX, ", ");
-      if (!whole.empty()) draft.labelled.push_back({remarkLabelOf("ADR", types(p)), whole});
+      std::string whole = joined(parts);
+      typesInto(types, p);
+      if (!whole.empty()) draft.labelled.push_back({remarkLabelOf("ADR", types), std::move(whole)});
       return;
     }
     componentsTaken.set(size_t(first.id));
     if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
       draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
-      if (field.vcardProperty != first.vcardProperty) continue;
-      if (field.lastComponent - field.firstComponent > 1)
-        draft[field.id] = joinNonEmpty(parts, field.firstComponent, field.lastComponent, ", ");
-      else if (field.firstComponent < parts.size())
-        draft[field.id] = parts[field.firstComponent];
+      if (field.role != ExchangeRole::Component || field.vcardProperty != first.vcardProperty)
+        continue;
+      if (field.lastComponent - field.firstComponent > 1) {
+        draft[field.id].clear();
+        appendJoined(draft[field.id], parts, field.firstComponent, field.lastComponent, ", ");
+      } else if (field.firstComponent < parts.size()) {
+        draft[field.id].assign(parts[field.firstComponent]);
+      }
     }
   }
 
   // The preferred number (2.1 and 3.0 TYPE=PREF, 4.0 PREF=1) comes first, to become the
   // contact's Phone.
-  void takePhone(const Property& p, std::string number) {
-    const std::vector<std::string> t = types(p);
+  void takePhone(const Property& p, std::string_view number) {
+    typesInto(types, p);
     const bool preferred = param(p, "PREF") == "1" ||
-                           std::find(t.begin(), t.end(), "PREF") != t.end();
+                           std::any_of(types.begin(), types.end(),
+                                       [](std::string_view t) { return equalsNoCase(t, "PREF"); });
     anyPreferred = anyPreferred || preferred;
-    DraftPhone phone{std::string(trimBlanks(number)), phoneLabel(t)};
+    DraftPhone phone{std::string(trimBlanks(number)), std::string(phoneLabel(types))};
     auto at = preferred ? draft.phones.begin() : draft.phones.end();
     draft.phones.insert(at, std::move(phone));
   }
 
-  void takeNote(const std::string& note) {
+  void takeNote(std::string_view note) {
     size_t start = 0;
     while (start <= note.size()) {
       const size_t end = std::min(note.find('\n', start), note.size());
-      std::string_view line = std::string_view(note).substr(start, end - start);
+      std::string_view line = note.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (!trimBlanks(line).empty()) draft.remarks.emplace_back(trimPadding(line));
       start = end + 1;
@@ -356,18 +504,24 @@ struct Card {
   // gives no family name.
   void finish() {
     draft.firstPhoneIsOwn = anyPreferred || !ours;
-    const std::string family(n.empty() ? "" : trimBlanks(n[0]));
+    const std::string_view family = n.size() == 0 ? std::string_view() : trimBlanks(n[0]);
     // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
     for (const auto& [at, label] : {std::pair<size_t, const char*>{3, "Prefix"}, {4, "Suffix"}})
       if (at < n.size() && !trimBlanks(n[at]).empty())
         draft.labelled.push_back({labelFor(label), std::string(trimBlanks(n[at]))});
-    const std::string given = joinNonEmpty(n, 1, 3, " ");
     std::string& name = draft[FieldId::Name];
-    if (!family.empty()) name = given.empty() ? family : family + ", " + given;
-    else name = !trimBlanks(fullName).empty() ? fullName : given;
+    name.clear();
+    if (!family.empty()) {
+      name.append(family);
+      if (anyNonBlank(n, 1, 3)) name.append(", "), appendJoined(name, n, 1, 3, " ");
+    } else if (!trimBlanks(fullName).empty()) {
+      name.assign(fullName);
+    } else {
+      appendJoined(name, n, 1, 3, " ");
+    }
   }
 
-  // Ready for the next card, each text keeping its room.
+  // Ready for the next card.
   void clear() {
     draft.clear();
     fullName.clear();
@@ -381,40 +535,60 @@ struct Card {
 // tab continues the one before (2.1 keeps that blank, later versions drop it), and so
 // does any line after a QUOTED-PRINTABLE line that ends in a soft break "=" (whole),
 // but for an END:VCARD, which a careless writer's last soft break must not swallow. A
-// logical line keeps at most kMaxLine bytes; the rest of a longer one is dropped.
+// logical line keeps at most kMaxLine bytes; the rest of a longer one is dropped. A
+// logical line of one physical line is seen where it was read, not copied, until the
+// piece of text it is in goes (hold()).
 class Unfolder {
  public:
+  // `inPiece`: `physical` stays readable until the next hold(); else it is copied.
   template <typename Emit>
-  void line(std::string_view physical, bool version21, Emit&& emit) {
+  void line(std::string_view physical, bool inPiece, bool version21, Emit&& emit) {
     const bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
     const bool softBreak = !pending_.empty() && pending_.back() == '=' && quotedPrintable() &&
                            !startsWithNoCase(trimBlanks(physical), "END:VCARD");
     if (started_ && (continues || softBreak)) {
+      hold();
       // A soft break's next line is all text; a fold's first blank is not, after 2.1.
-      if (softBreak) pending_.pop_back();
+      if (softBreak) held_.pop_back();
       append(continues && !softBreak && !version21 ? physical.substr(1) : physical);
       return;
     }
     flush(emit);
-    append(physical);
     started_ = true;
+    if (inPiece) {
+      pending_ = physical;
+    } else {
+      append(physical);
+    }
   }
   template <typename Emit>
   void flush(Emit&& emit) {
-    if (started_) emit(std::string_view(pending_));
-    pending_.clear();
+    if (started_) emit(pending_);
+    pending_ = {};
+    held_.clear();
+    inHeld_ = false;
     started_ = false;
+  }
+  // The line so far copied out of the piece it was read in.
+  void hold() {
+    if (inHeld_) return;
+    held_.assign(pending_);
+    pending_ = held_;
+    inHeld_ = true;
   }
 
  private:
   void append(std::string_view text) {
-    pending_.append(text.substr(0, kMaxLine - std::min(kMaxLine, pending_.size())));
+    hold();
+    held_.append(text.substr(0, kMaxLine - std::min(kMaxLine, held_.size())));
+    pending_ = held_;
   }
   bool quotedPrintable() const {
-    return asciiUpper(std::string_view(pending_).substr(0, pending_.find(':')))
-               .find("QUOTED-PRINTABLE") != std::string::npos;
+    return containsNoCase(pending_.substr(0, pending_.find(':')), "QUOTED-PRINTABLE");
   }
-  std::string pending_;
+  std::string held_;
+  std::string_view pending_;  // the logical line so far: of the piece, or of held_
+  bool inHeld_ = false;
   bool started_ = false;
 };
 
@@ -710,8 +884,25 @@ void writeProperty(CardText& card, const ContactRecord& r, const ContactField& f
 }  // namespace
 
 bool looksLikeVCard(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   return startsWithNoCase(trimBlanks(text), "BEGIN:VCARD");
+}
+
+// Where the first line of `text` ends: its first CR or LF, or the text's size. Eight
+// bytes are looked at a time, as this runs over every byte of the text.
+size_t lineEnd(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  // The high bit of each byte that is zero; below the first such byte, no false ones.
+  const auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+  size_t at = 0;
+  for (; std::endian::native == std::endian::little && at + 8 <= text.size(); at += 8) {
+    uint64_t word;  // the text's first byte its lowest
+    std::memcpy(&word, text.data() + at, 8);
+    if (const uint64_t ends = zeroBytes(word ^ ('\n' * kOnes)) | zeroBytes(word ^ ('\r' * kOnes)))
+      return at + size_t(std::countr_zero(ends)) / 8;
+  }
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  return at;
 }
 
 struct VCardReader::State {
@@ -722,34 +913,62 @@ struct VCardReader::State {
   Property property;  // the line being read, its room kept from line to line
   int depth = 0;  // an AGENT's card inside a card is not a contact of its own
   Unfolder unfolder;
-  std::string line;          // the physical line read so far
+  std::string line;          // a physical line that a piece ended inside, read so far
   bool lineCut = false;      // its rest, past kMaxLine, is being dropped
   bool afterCr = false;      // a CR ended the last line: an LF next is part of that end
-  bool started = false;      // past a byte-order mark
+  size_t bomRead = 0;        // bytes of a byte-order mark read, which a piece may end inside
+  bool started = false;      // past the byte-order mark, or what stands in its place
   std::string problem;
 
   void take(std::string_view logical) {
     if (!parseProperty(logical, property)) return;
     Property& p = property;
-    const bool vcard = equalsNoCase(trimBlanks(p.value), "VCARD");
-    if (p.name == "BEGIN" && vcard) {
+    const Known& known = knownProperty(p.name);
+    const auto vcard = [&p] { return equalsNoCase(trimBlanks(p.value), "VCARD"); };
+    if (known.role == Role::Begin && vcard()) {
       // The card before's room is kept for the next one's texts.
       if (depth++ == 0) card ? card->clear() : void(card.emplace());
       if (depth > kMaxDepth) problem = "cards nested more than " + std::to_string(kMaxDepth) + " deep";
-    } else if (p.name == "END" && vcard && depth > 0) {
+    } else if (known.role == Role::End && vcard() && depth > 0) {
       if (--depth == 0) {
         card->finish();
         sink(card->draft);
         ++reading.cards;
       }
     } else if (depth == 1) {
-      card->take(p);
+      card->take(p, known);
     }
   }
-  void endLine() {
-    unfolder.line(line, card && card->version21, [this](std::string_view l) { take(l); });
-    line.clear();
-    lineCut = false;
+  void endLine(std::string_view physical, bool inPiece) {
+    unfolder.line(physical, inPiece, card && card->version21,
+                  [this](std::string_view l) { take(l); });
+  }
+  // The lines of `piece`: each whole one seen where it is, a piece's last (unended) one
+  // kept in `line` for the next.
+  void read(std::string_view piece) {
+    while (!piece.empty() && problem.empty()) {
+      if (afterCr && piece[0] == '\n') piece.remove_prefix(1);
+      afterCr = false;
+      const size_t end = lineEnd(piece);
+      const std::string_view part = piece.substr(0, end);
+      if (end == piece.size() || !line.empty()) {
+        if (!lineCut) {
+          line.append(part.substr(0, kMaxLine - std::min(kMaxLine, line.size())));
+          lineCut = line.size() >= kMaxLine;
+        }
+        if (end == piece.size()) break;
+      }
+      afterCr = piece[end] == '\r';
+      piece.remove_prefix(end + 1);
+      if (line.empty()) {
+        endLine(part.substr(0, kMaxLine), true);
+      } else {
+        endLine(line, false);
+        line.clear();
+        lineCut = false;
+      }
+    }
+    unfolder.hold();  // the piece goes
   }
 };
 
@@ -758,33 +977,29 @@ VCardReader::~VCardReader() = default;
 
 bool VCardReader::feed(std::string_view piece) {
   State& s = *state_;
-  if (!s.started) {
-    s.started = true;
-    if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
-  }
-  while (!piece.empty() && s.problem.empty()) {
-    if (s.afterCr && piece[0] == '\n') piece.remove_prefix(1);
-    s.afterCr = false;
-    size_t end = 0;
-    while (end < piece.size() && piece[end] != '\n' && piece[end] != '\r') ++end;
-    if (end == piece.size()) end = std::string_view::npos;
-    const std::string_view part = piece.substr(0, end);
-    if (!s.lineCut) {
-      s.line.append(part.substr(0, kMaxLine - std::min(kMaxLine, s.line.size())));
-      s.lineCut = s.line.size() >= kMaxLine;
+  // A byte-order mark is dropped, even when it comes a byte at a time; bytes that only
+  // begin one are text.
+  while (!s.started && !piece.empty()) {
+    if (piece[0] != kByteOrderMark[s.bomRead]) {
+      s.started = true;
+      s.read(kByteOrderMark.substr(0, s.bomRead));
+      break;
     }
-    if (end == std::string_view::npos) break;
-    s.afterCr = piece[end] == '\r';
-    piece.remove_prefix(end + 1);
-    s.endLine();
+    piece.remove_prefix(1);
+    s.started = ++s.bomRead == kByteOrderMark.size();
   }
+  if (s.started) s.read(piece);
   return s.problem.empty();
 }
 
 VCardReading VCardReader::finish() {
   State& s = *state_;
+  if (!s.started) {  // the text is the beginning of a byte-order mark, or nothing
+    s.started = true;
+    s.read(kByteOrderMark.substr(0, s.bomRead));
+  }
   if (s.problem.empty()) {
-    if (!s.line.empty()) s.endLine();
+    if (!s.line.empty()) s.endLine(s.line, false);
     s.unfolder.flush([&s](std::string_view l) { s.take(l); });
     if (s.depth > 0) ++s.reading.unended;
   }

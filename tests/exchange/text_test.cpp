@@ -33,6 +33,28 @@ TEST(ExchangeText, ToCodePage437WithLikenessesCounted) {
   }
 }
 
+// Straight into a record's field: the same text without its trailing blanks, cut to the
+// width and padded, its length before the cut, and every character counted, those past
+// the cut too.
+TEST(ExchangeText, IntoAFieldTheSameTextCutAndPaddedWithTheSameCounts) {
+  const std::string texts[] = {"M\xC3\xBCller  x ", "ab \xE2\x80\x9Cq\xE2\x80\x9D \xC5\x81", "\xF0\x9F\x98\x80 x\t\r\n",
+                               "   ", "", "\xC5\x92uvre \xC5\x81\xC4\x87"};
+  for (const std::string& text : texts) {
+    corvalin::TextCounts whole;
+    const std::string converted(corvalin::trimPadding(corvalin::utf8ToCp437(text, whole)));
+    for (const size_t width : {0, 1, 2, 5, 12}) {
+      std::string field(width, '#');
+      corvalin::TextCounts counts;
+      EXPECT_EQ(corvalin::utf8ToCp437Field(field.data(), width, text, counts), converted.size()) << text;
+      std::string expected = converted.substr(0, width);
+      expected.resize(width, ' ');
+      EXPECT_EQ(field, expected) << text << " in " << width;
+      EXPECT_EQ(counts.transliterated, whole.transliterated) << text << " in " << width;
+      EXPECT_EQ(counts.unlike, whole.unlike) << text << " in " << width;
+    }
+  }
+}
+
 TEST(ExchangeText, EveryLatinLetterBecomesLettersOfItsOwn) {
   for (char32_t c = 0xC0; c < 0x180; ++c) {
     if (c == 0xD7 || c == 0xF7) continue;  // × ÷

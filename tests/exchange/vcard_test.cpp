@@ -127,6 +127,50 @@ TEST(VCardRead, OddShapesNeitherCrashNorInventContacts) {
   }
 }
 
+// A draft as one line: its fields that are not empty, numbers, remark and labelled lines.
+std::string described(const corvalin::ContactDraft& d) {
+  std::string out;
+  for (const corvalin::ContactField& field : corvalin::kContactFields)
+    if (!d[field.id].empty()) out += std::string(field.csvName) + "=" + d[field.id] + "|";
+  for (const corvalin::DraftPhone& phone : d.phones) out += "tel " + phone.label + "=" + phone.number + "|";
+  for (const std::string& remark : d.remarks) out += "remark=" + remark + "|";
+  for (const corvalin::LabelledLine& line : d.labelled) out += std::string(line.label->label) + "=" + line.value + "|";
+  return out + "uid=" + d.uid;
+}
+
+// The drafts of a text read as a file is, a block at a time into one buffer that each
+// read overwrites, the blocks `size` bytes long.
+std::vector<std::string> draftsInBlocks(std::string_view text, size_t size) {
+  std::vector<std::string> drafts;
+  corvalin::VCardReader reader([&](const corvalin::ContactDraft& d) { drafts.push_back(described(d)); });
+  std::string block;
+  for (size_t at = 0; at < text.size(); at += size) {
+    block.assign(text.substr(at, size));
+    EXPECT_TRUE(reader.feed(block)) << reader.problem();
+    block.assign(block.size(), '#');  // what the next read would leave there
+  }
+  reader.finish();
+  return drafts;
+}
+
+// Wherever the blocks of a file end, inside a byte-order mark, a CR LF, a UTF-8
+// sequence that a fold splits, a soft break or a line, the same cards are read.
+TEST(VCardRead, TheSameCardsWhereverTheBlocksOfAFileEnd) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\r\n \xBC" "rgen M\xC3\xBC\r\n ller\r\n"
+      "TEL;TYPE=CELL:(212) 555-0199\nNOTE:one\\n\r\n two\rUID:u-1\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:M=C3=BC=\r\nller;J=\r\n"
+      "=C3=BCrgen\r\nNOTE;QUOTED-PRINTABLE:a soft=\r\n break=\r\nEND:VCARD\r\n";
+  const std::vector<std::string> whole = {
+      "Name=J\xC3\xBC" "rgen M\xC3\xBCller|tel Cell=(212) 555-0199|remark=one|remark=two|uid=u-1",
+      "Name=M\xC3\xBCller, J\xC3\xBC" "rgen|remark=a soft break=|uid="};
+  for (size_t size = 1; size <= text.size(); ++size) {
+    EXPECT_EQ(draftsInBlocks(text, size), whole) << "blocks of " << size;
+    if (HasFailure()) break;  // one size tells it
+  }
+}
+
 corvalin::ContactRecord sampleRecord() {
   corvalin::ContactRecord r = corvalin::blankContact();
   corvalin::setField(r.name, "Smith, John");
