@@ -27,6 +27,8 @@ uint64_t recordFingerprint(const ContactRecord& record);
 
 // A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
 std::string newUid();
+// The same, appended to `out`.
+void appendNewUid(std::string& out);
 
 // A UID this file can keep as it is: 1 to 255 bytes, none of them a control character
 // (a line end would split its line).
@@ -40,6 +42,11 @@ IdentityLine identityOf(const ContactRecord& record, std::string uid);
 // failing that, anywhere; a record no line pairs with gets a new UID. `inStep` tells
 // whether the file said exactly that already (false: it should be written again).
 std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records, bool& inStep);
+
+// A line of corv.uid, appended to `out`: the two fingerprints and the UID.
+void appendIdentityLine(std::string& out, uint64_t now, uint64_t before, std::string_view uid);
+// The length of such a line.
+constexpr size_t identityLineSize(std::string_view uid) { return 16 + 1 + 16 + 1 + uid.size() + 1; }
 
 // corv.uid replaced in one step by `lines`; false with `why` in plain words.
 bool saveIdentities(std::span<const IdentityLine> lines, std::string& why);
