@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <optional>
+#include <span>
 
 #include "exchange/csvcolumns.h"
 #include "platform/cp437.h"
@@ -35,7 +36,7 @@ constexpr size_t kMaxRow = size_t(4) << 20;
 constexpr size_t kFieldCost = 32;
 
 // Why a first row is no header: it names none of the fields, in the names it gives.
-std::string noFieldNamed(const std::vector<std::string>& header) {
+std::string noFieldNamed(std::span<const std::string_view> header) {
   std::string names;
   for (size_t k = 0; k < header.size() && names.size() < 60; ++k)
     names += (k == 0 ? "" : ", ") + std::string(trimBlanks(header[k]));
@@ -44,14 +45,18 @@ std::string noFieldNamed(const std::vector<std::string>& header) {
          "Phone, ...): its first row names none (" + names + ")";
 }
 
-// The parser's callbacks: the first row is the header, each later one a contact.
+// The parser's callbacks: the first row is the header, each later one a contact. A
+// row's fields go one after another into one text kept from row to row, so that a row
+// allocates nothing of its own.
 struct Rows {
   DraftSink sink;
   CsvReading reading;
   std::vector<CsvColumn> columns;
   std::vector<bool> unusedSeen;  // by column: an unused one that held a value
-  std::vector<std::string> current;
-  size_t rowSize = 0;
+  std::string text;               // the row's fields, one after another
+  std::vector<size_t> ends;       // where each ends in `text`
+  std::vector<std::string_view> fields;
+  ContactDraft draft;
   bool first = true;
   bool dropped = false;  // the rest is an unclosed quoted field
   std::string problem;
@@ -59,34 +64,38 @@ struct Rows {
 
 void onField(void* data, size_t size, void* rows) {
   Rows& r = *static_cast<Rows*>(rows);
-  r.rowSize += size + kFieldCost;
-  if (r.rowSize > kMaxRow) {
+  if (r.text.size() + size + kFieldCost * (r.ends.size() + 1) > kMaxRow) {
     if (r.problem.empty()) r.problem = "a row longer than 4 MiB, which no contact is";
     return;
   }
-  r.current.emplace_back(static_cast<const char*>(data), size);
+  r.text.append(static_cast<const char*>(data), size);
+  r.ends.push_back(r.text.size());
 }
 
 void onRowEnd(int, void* rows) {
   Rows& r = *static_cast<Rows*>(rows);
   if (r.dropped || !r.problem.empty()) return;
+  r.fields.clear();
+  for (size_t k = 0, start = 0; k < r.ends.size(); start = r.ends[k++])
+    r.fields.push_back(std::string_view(r.text).substr(start, r.ends[k] - start));
   if (r.first) {
     r.first = false;
-    r.columns = csvColumnsOf(r.current);
+    r.columns = csvColumnsOf(r.fields);
     r.unusedSeen.assign(r.columns.size(), false);
     r.reading.hasHeader = namesAField(r.columns);
-    if (!r.reading.hasHeader) r.problem = noFieldNamed(r.current);
+    if (!r.reading.hasHeader) r.problem = noFieldNamed(r.fields);
   } else {
-    for (size_t k = 0; k < r.current.size() && k < r.columns.size(); ++k)
-      if (r.columns[k].kind == ColumnKind::Unused && !r.unusedSeen[k] && !trimBlanks(r.current[k]).empty()) {
+    for (size_t k = 0; k < r.fields.size() && k < r.columns.size(); ++k)
+      if (r.columns[k].kind == ColumnKind::Unused && !r.unusedSeen[k] && !trimBlanks(r.fields[k]).empty()) {
         r.unusedSeen[k] = true;
         r.reading.unusedColumns.push_back(r.columns[k].name);
       }
-    r.sink(csvDraftOf(r.current, r.columns));
+    csvDraftOf(r.fields, r.columns, r.draft);
+    r.sink(r.draft);
     ++r.reading.rows;
   }
-  r.current.clear();
-  r.rowSize = 0;
+  r.text.clear();
+  r.ends.clear();
 }
 
 // The separator of a header line: the one of comma, semicolon (as spreadsheets write in
@@ -134,7 +143,7 @@ std::string csvRowOf(const ContactRecord& r) {
 }
 
 struct CsvReader::State {
-  explicit State(DraftSink sink) : rows{std::move(sink), {}, {}, {}, {}, 0, true, false, {}} {}
+  explicit State(DraftSink sink) { rows.sink = std::move(sink); }
   ~State() {
     if (parsing) csv_free(&parser);
   }
