@@ -274,7 +274,19 @@ bool namesAField(const std::vector<CsvColumn>& columns) {
 }
 
 void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColumn>& columns, ContactDraft& d) {
+  // The remark lines keep their room from row to row too (a row's are mostly longer
+  // than a string holds without one); those the row does not reach are dropped below.
+  std::vector<std::string> remarks;
+  remarks.swap(d.remarks);
   d.clear();
+  d.remarks.swap(remarks);
+  for (std::string& line : d.remarks) line.clear();
+  size_t lines = 0;
+  const auto remarkLine = [&](size_t k) -> std::string& {
+    if (d.remarks.size() <= k) d.remarks.resize(k + 1);
+    lines = std::max(lines, k + 1);
+    return d.remarks[k];
+  };
   thread_local RowParts parts;
   parts.clear();
   for (size_t k = 0; k < row.size() && k < columns.size(); ++k) {
@@ -290,9 +302,7 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
       case ColumnKind::Field:
         // Every remark column keeps its line in its place, blank or not.
         if (remark) {
-          const size_t line = size_t(c.field) - size_t(FieldId::Remark1);
-          if (d.remarks.size() <= line) d.remarks.resize(line + 1);
-          d.remarks[line] = trimPadding(raw);
+          remarkLine(size_t(c.field) - size_t(FieldId::Remark1)) = trimPadding(raw);
         } else {
           d[c.field] = raw;
         }
@@ -365,9 +375,10 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
   for (const std::string_view note : parts.notes) {
     size_t start = 0;
     for (size_t end; (end = note.find_first_of("\r\n", start)) != std::string_view::npos; start = end + 1)
-      if (end > start) d.remarks.emplace_back(note.substr(start, end - start));
-    if (start < note.size()) d.remarks.emplace_back(note.substr(start));
+      if (end > start) remarkLine(lines) = note.substr(start, end - start);
+    if (start < note.size()) remarkLine(lines) = note.substr(start);
   }
+  d.remarks.resize(lines);
 }
 
 }  // namespace corvalin

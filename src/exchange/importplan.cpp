@@ -103,8 +103,8 @@ bool ImportPlanner::same(const ContactRecord& a, const ContactRecord& b) {
          std::memcmp(a.customDial, b.customDial, sizeof a.customDial) == 0;
 }
 
-bool ImportPlanner::known(const ContactRecord& record) {
-  return known_.any(sameness(record), [&](int32_t at) {
+bool ImportPlanner::known(const ContactRecord& record, uint64_t hash) {
+  return known_.any(hash, [&](int32_t at) {
     if (at >= 0) return same(stored_[size_t(at)], record);
     return write(target_.addedRecord(-1 - at, other_)) && same(other_, record);
   });
@@ -130,14 +130,14 @@ bool ImportPlanner::write(bool written) {
   return written;
 }
 
-void ImportPlanner::addRecord(const ContactRecord& record, std::string_view uid, bool hasUid) {
+void ImportPlanner::addRecord(const ContactRecord& record, uint64_t hash, std::string_view uid, bool hasUid) {
   if (plan_.added >= room_) {
     plan_.overfull = true;
     return;
   }
   if (!write(target_.add(record, hasUid ? uid : std::string_view()))) return;
   if (hasUid) addedByUid_.add(hashOf(uid), plan_.added);
-  known_.add(sameness(record), -1 - plan_.added);
+  known_.add(hash, -1 - plan_.added);
   ++plan_.added;
 }
 
@@ -151,8 +151,9 @@ void ImportPlanner::take(const ContactDraft& draft) {
   }
   const bool hasUid = keepableUid(draft.uid);
   if (!hasUid) {
-    if (known(record)) ++plan_.already;
-    else if (!plan_.unwritten) addRecord(record, {}, false);
+    const uint64_t hash = sameness(record);  // once, for the look-up and the table
+    if (known(record, hash)) ++plan_.already;
+    else if (!plan_.unwritten) addRecord(record, hash, {}, false);
     return;
   }
   const uint64_t uidHash = hashOf(draft.uid);
@@ -180,7 +181,7 @@ void ImportPlanner::take(const ContactDraft& draft) {
     if (write(target_.replaceAdded(index, record))) known_.add(sameness(record), -1 - index);
     return;
   }
-  if (!plan_.unwritten) addRecord(record, draft.uid, true);
+  if (!plan_.unwritten) addRecord(record, sameness(record), draft.uid, true);
 }
 
 ImportReader::ImportReader(ImportPlanner& planner, int64_t room, bool cardsOnly)

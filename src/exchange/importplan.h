@@ -95,9 +95,9 @@ class ImportPlanner {
   // a UID the same as a contact. Kept as a hash, each hit checked against the contact.
   static uint64_t sameness(const ContactRecord& record);
   static bool same(const ContactRecord& a, const ContactRecord& b);
-  bool known(const ContactRecord& record);
+  bool known(const ContactRecord& record, uint64_t hash);
   bool write(bool written);
-  void addRecord(const ContactRecord& record, std::string_view uid, bool hasUid);
+  void addRecord(const ContactRecord& record, uint64_t hash, std::string_view uid, bool hasUid);
 
   std::span<const ContactRecord> stored_;
   std::span<const IdentityLine> identities_;
