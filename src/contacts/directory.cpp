@@ -29,6 +29,8 @@ constexpr size_t kBlockRecords = 64;
 // The name the backup's second name is made under before it takes corv.bak's place: one
 // of the scratch names start-up clears.
 const std::string kBackupScratch = std::string(console::kScratchPrefix) + "backup";
+// And that of corv.uid as it was before an import, until it becomes corv.ubk.
+const std::string kIdentityBackupScratch = std::string(console::kScratchPrefix) + "uidbak";
 
 [[noreturn]] void fileFailure(const std::string& what) {
   vpc::fatalExit("Cannot " + what + " " + kDirectoryFile + ": " + std::strerror(errno));
@@ -206,6 +208,33 @@ bool keepIdentityBackup() {
     console::replaceFile(kIdentityBackupFile, copy, ignored);
   }
   vpc::diskClose(fd);
+  return true;
+}
+
+// Before an import's new corv.uid takes its place: the old one under a second name,
+// which becomes corv.ubk beside corv.bak, so it is kept without a copy. Where there was
+// no corv.uid (no contacts) corv.ubk holds no lines; where the file system has no such
+// names the new one is copied, as for a deletion.
+enum class IdentityBackup { Copy, Linked, None };
+
+IdentityBackup linkIdentityBackup() {
+  if (vpc::diskUnlink(kIdentityBackupScratch.c_str()) != 0 && errno != ENOENT) return IdentityBackup::Copy;
+  if (vpc::diskLink(kIdentityFile, kIdentityBackupScratch.c_str()) == 0) return IdentityBackup::Linked;
+  return errno == ENOENT ? IdentityBackup::None : IdentityBackup::Copy;
+}
+
+bool keepIdentityBackup(IdentityBackup how) {
+  switch (how) {
+    case IdentityBackup::Linked:
+      if (vpc::diskRename(kIdentityBackupScratch.c_str(), kIdentityBackupFile) == 0) return true;
+      return keepIdentityBackup();
+    case IdentityBackup::None: {
+      std::string ignored;
+      console::replaceFile(kIdentityBackupFile, std::string(), ignored);
+      return true;
+    }
+    case IdentityBackup::Copy: return keepIdentityBackup();
+  }
   return true;
 }
 
@@ -388,7 +417,7 @@ bool Directory::store(int32_t number, const ContactRecord& record, std::string& 
 // corv.dir's place, and the note says what the change was. Killed at any point, corv.dir
 // is the old file or the new one, and once it is the new one corv.bak is the old one.
 bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fill,
-                        std::string& why) {
+                        std::string& why, const std::function<bool()>& keepIdentities) {
   ino_t made = 0;
   const auto write = [&](int fd) {
     struct stat st {};
@@ -397,7 +426,7 @@ bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fi
     return fill(fd);
   };
   if (!console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile,
-                            [&] { return keepBackup(fd_) && keepIdentityBackup(); }))
+                            [&] { return keepBackup(fd_) && (keepIdentities ? keepIdentities() : keepIdentityBackup()); }))
     return false;
   // Only the words of a later undo rest on the note: without it they are more general.
   struct stat kept {};
@@ -579,6 +608,7 @@ bool Directory::storeImport(const std::function<bool(ImportTarget& target)>& pla
   const int64_t stored = storedCount();
   const off_t whole = off_t(stored) * kRecord;
   bool calledOff = false, unchanged = false, linesStored = false;
+  IdentityBackup identityBackup = IdentityBackup::Copy;
   std::string linesWhy;
   // corv.uid is replaced inside the writing of the new corv.dir, so it lands first: a
   // crash between the two leaves lines that pair with nothing, never a record with
@@ -591,10 +621,13 @@ bool Directory::storeImport(const std::function<bool(ImportTarget& target)>& pla
       unchanged = !calledOff && target.empty();
       return !calledOff && !unchanged && target.finish();
     };
-    linesStored = console::replaceFile(kIdentityFile, writeLines, linesWhy);
+    linesStored = console::replaceFile(kIdentityFile, writeLines, linesWhy, "", [&] {
+      identityBackup = linkIdentityBackup();
+      return true;
+    });
     return linesStored;
   };
-  if (replace(ChangeKind::Import, write, why)) {
+  if (replace(ChangeKind::Import, write, why, [&] { return keepIdentityBackup(identityBackup); })) {
     // On from here with the file corv.dir now is; the old one is corv.bak. Its UIDs are
     // paired again from corv.uid when next asked for, rather than held.
     *this = open(Access::ReadWrite);

@@ -122,7 +122,10 @@ class Directory {
   explicit Directory(int fd) : fd_(fd) {}
   off_t size() const;
   enum class ChangeKind { Import, Deletion };
-  bool replace(ChangeKind change, const std::function<bool(int fd)>& fill, std::string& why);
+  // `keepIdentities` makes corv.uid's backup beside corv.bak; without it, a copy of
+  // corv.uid as it stands.
+  bool replace(ChangeKind change, const std::function<bool(int fd)>& fill, std::string& why,
+               const std::function<bool()>& keepIdentities = {});
   // Pairs corv.uid with the records once; with `save`, writes it again when it was not
   // in step, so every later step changes lines that match their records.
   bool loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records = {});

@@ -68,7 +68,11 @@ class HashTable {
     int32_t value;
   };
   static constexpr int32_t kEmpty = INT32_MIN;
-  static uint32_t keyOf(uint64_t hash) { return uint32_t(hash ^ (hash >> 32)); }
+  // Every bit of the hash stirred into the 32 kept, whose low ones pick the slot.
+  static uint32_t keyOf(uint64_t hash) {
+    hash = (hash ^ (hash >> 33)) * 0xff51afd7ed558ccdull;
+    return uint32_t(hash ^ (hash >> 33));
+  }
   void place(Slot slot);
   std::vector<Slot> slots_;
   size_t used_ = 0;
