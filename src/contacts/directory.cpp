@@ -573,10 +573,17 @@ class Rebuild final : public ImportTarget {
   }
   void flushRecords() {
     if (pending_.empty() || error_ != 0) return;
-    written(vpc::diskWrite(records_, pending_.data(), pending_.size() * sizeof(ContactRecord),
-                           offsetOf(stored_ + flushed_ + 1)));
+    const off_t at = offsetOf(stored_ + flushed_ + 1);
+    written(vpc::diskWrite(records_, pending_.data(), pending_.size() * sizeof(ContactRecord), at));
     flushed_ += int32_t(pending_.size());
     pending_.clear();
+    // The disk starts on each few hundred KiB at once, so that the flush at the end has
+    // little left to wait for.
+    const off_t end = offsetOf(stored_ + flushed_ + 1);
+    if (end - startedTo_ >= kStartWriting) {
+      ::sync_file_range(records_, startedTo_, end - startedTo_, SYNC_FILE_RANGE_WRITE);
+      startedTo_ = end;
+    }
   }
   void flushLines() {
     if (pendingLines_.empty() || error_ != 0) return;
@@ -586,8 +593,10 @@ class Rebuild final : public ImportTarget {
     pendingLines_.clear();
   }
 
+  static constexpr off_t kStartWriting = off_t(1) << 20;
   int records_, lines_;
   int64_t stored_;
+  off_t startedTo_ = 0;  // the records the disk was told to start writing
   std::span<const IdentityLine> storedLines_;
   off_t addedLinesAt_ = 0;  // where the added records' lines begin
   int32_t added_ = 0, flushed_ = 0, changes_ = 0;
