@@ -143,8 +143,7 @@ void ImportPlanner::addRecord(const ContactRecord& record, uint64_t hash, std::s
 
 void ImportPlanner::take(const ContactDraft& draft) {
   if (plan_.unwritten || plan_.overfull) return;
-  record_ = recordFromDraft(draft, plan_.counts);
-  const ContactRecord& record = record_;
+  const ContactRecord record = recordFromDraft(draft, plan_.counts);
   if (isBlankContact(record)) {
     ++plan_.blank;
     return;

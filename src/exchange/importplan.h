@@ -109,8 +109,7 @@ class ImportPlanner {
   ImportTarget& target_;
   ImportPlan plan_;
   int64_t room_ = kMaxRecords;
-  ContactRecord record_{};  // the entry being planned, and one read back to compare
-  ContactRecord other_{};
+  ContactRecord other_{};  // one read back to compare
   std::string uid_;
   HashTable storedByUid_;  // stored contacts by their UID's hash, to their index
   HashTable addedByUid_;   // added ones with a card's UID, to their index
