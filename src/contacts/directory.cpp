@@ -577,13 +577,7 @@ class Rebuild final : public ImportTarget {
     written(vpc::diskWrite(records_, pending_.data(), pending_.size() * sizeof(ContactRecord), at));
     flushed_ += int32_t(pending_.size());
     pending_.clear();
-    // The disk starts on each few hundred KiB at once, so that the flush at the end has
-    // little left to wait for.
-    const off_t end = offsetOf(stored_ + flushed_ + 1);
-    if (end - startedTo_ >= kStartWriting) {
-      ::sync_file_range(records_, startedTo_, end - startedTo_, SYNC_FILE_RANGE_WRITE);
-      startedTo_ = end;
-    }
+    startWriting(records_, recordsStarted_, offsetOf(stored_ + flushed_ + 1));
   }
   void flushLines() {
     if (pendingLines_.empty() || error_ != 0) return;
@@ -591,12 +585,20 @@ class Rebuild final : public ImportTarget {
                            addedLinesAt_ + off_t(linesWritten_)));
     linesWritten_ += pendingLines_.size();
     pendingLines_.clear();
+    startWriting(lines_, linesStarted_, addedLinesAt_ + off_t(linesWritten_));
+  }
+  // The disk starts on each MiB written at once, so that the flush at the end has little
+  // left to wait for.
+  static void startWriting(int fd, off_t& started, off_t end) {
+    if (end - started < kStartWriting) return;
+    ::sync_file_range(fd, started, end - started, SYNC_FILE_RANGE_WRITE);
+    started = end;
   }
 
   static constexpr off_t kStartWriting = off_t(1) << 20;
   int records_, lines_;
   int64_t stored_;
-  off_t startedTo_ = 0;  // the records the disk was told to start writing
+  off_t recordsStarted_ = 0, linesStarted_ = 0;  // what the disk was told to start writing
   std::span<const IdentityLine> storedLines_;
   off_t addedLinesAt_ = 0;  // where the added records' lines begin
   int32_t added_ = 0, flushed_ = 0, changes_ = 0;
