@@ -1,9 +1,10 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
-// that opens, reads or writes it. Every change is one of four steps (store, an import's
+// that opens, reads or writes it. Every change is one of three steps (store, an import's
 // rebuild (storeImport, appendAll, storeChanges), rewriteKeeping), each on the disk
-// before it reports success, and a failed append or rewrite leaves nothing of itself. The three that replace the file keep the
-// directory as it was as corv.bak (and corv.uid beside it as corv.ubk), which
-// restoreBackup puts back. The identities of corv.uid are kept in step inside those steps.
+// before it reports success, and a failed append or rewrite leaves nothing of itself.
+// The two that replace the file keep the directory as it was as corv.bak (and corv.uid
+// beside it as corv.ubk), which restoreBackup puts back. The identities of corv.uid are
+// kept in step inside those steps.
 #pragma once
 
 #include <sys/types.h>

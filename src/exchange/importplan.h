@@ -4,7 +4,6 @@
 // the new directory as it is decided, so only a few bytes a contact stay in memory.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <span>
