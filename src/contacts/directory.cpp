@@ -444,42 +444,37 @@ namespace {
 // copied first, each added record goes after them through a bounded buffer, and a
 // changed record is written over its place. corv.uid's new lines go to their own
 // scratch file the same way, the stored contacts' lines first (written at the end, when
-// their changes are known), then the added ones'. Only the place of each added line
-// is held, to write a later version of its record's fingerprint over it.
+// their changes are known), then the added ones', made as their records are written.
+// Only the place of each such line is held, to write a later version of its record's
+// fingerprint over it.
 class Rebuild final : public ImportTarget {
  public:
   Rebuild(int records, int lines, int64_t stored, std::span<const IdentityLine> storedLines)
       : records_(records), lines_(lines), stored_(stored), storedLines_(storedLines) {
     for (const IdentityLine& line : storedLines) addedLinesAt_ += off_t(identityLineSize(line.uid));
     pending_.reserve(kPendingRecords);
-    pendingLines_.reserve(kPendingLines + 512);
+    pendingLines_.reserve(kPendingLines + kPendingRecords * 300);
   }
 
   bool add(const ContactRecord& record, std::string_view uid) override {
     checkRecordNumber(stored_ + added_ + 1);
     if (error_ != 0) return false;
-    lineAt_.push_back(uint32_t(linesWritten_ + pendingLines_.size()));
-    const uint64_t fingerprint = recordFingerprint(record);
-    if (!keepableUid(uid)) {
-      newUid_.clear();
-      appendNewUid(newUid_);
-      uid = newUid_;
-    }
-    appendIdentityLine(pendingLines_, fingerprint, fingerprint, uid);
     pending_.push_back(record);
+    pendingUidAt_.push_back(pendingUids_.size());
+    if (keepableUid(uid)) pendingUids_.append(uid);
+    else appendNewUid(pendingUids_);
     ++added_;
     if (pending_.size() == kPendingRecords) flushRecords();
-    if (pendingLines_.size() >= kPendingLines) flushLines();
     return error_ == 0;
   }
 
   bool replaceAdded(int32_t index, const ContactRecord& record) override {
     if (error_ != 0) return false;
     if (index >= flushed_) {
-      pending_[size_t(index - flushed_)] = record;
-    } else {
-      written(vpc::diskWrite(records_, &record, sizeof record, offsetOf(stored_ + index + 1)));
+      pending_[size_t(index - flushed_)] = record;  // its line is not made yet
+      return true;
     }
+    written(vpc::diskWrite(records_, &record, sizeof record, offsetOf(stored_ + index + 1)));
     // The line's two fingerprints, which come first in it.
     std::string both;
     const uint64_t fingerprint = recordFingerprint(record);
@@ -518,6 +513,12 @@ class Rebuild final : public ImportTarget {
 
   bool addedUid(int32_t index, std::string& uid) override {
     if (error_ != 0) return false;
+    if (index >= flushed_) {
+      const size_t k = size_t(index - flushed_);
+      const size_t end = k + 1 < pendingUidAt_.size() ? pendingUidAt_[k + 1] : pendingUids_.size();
+      uid.assign(pendingUids_, pendingUidAt_[k], end - pendingUidAt_[k]);
+      return true;
+    }
     // Lines are written whole, so each is all in the buffer or all in the file.
     const uint64_t at = lineAt_[size_t(index)];
     const uint64_t end = size_t(index) + 1 < lineAt_.size() ? lineAt_[size_t(index) + 1]
@@ -571,13 +572,26 @@ class Rebuild final : public ImportTarget {
     if (error_ == 0) error_ = result < 0 ? errno : EIO;
     return false;
   }
+  // The waiting records written, and their lines made, their fingerprints taken
+  // together.
   void flushRecords() {
     if (pending_.empty() || error_ != 0) return;
+    fingerprints_.resize(pending_.size());
+    recordFingerprints(pending_, fingerprints_.data());
+    for (size_t k = 0; k < pending_.size(); ++k) {
+      const size_t end = k + 1 < pendingUidAt_.size() ? pendingUidAt_[k + 1] : pendingUids_.size();
+      lineAt_.push_back(uint32_t(linesWritten_ + pendingLines_.size()));
+      appendIdentityLine(pendingLines_, fingerprints_[k], fingerprints_[k],
+                         std::string_view(pendingUids_).substr(pendingUidAt_[k], end - pendingUidAt_[k]));
+    }
     const off_t at = offsetOf(stored_ + flushed_ + 1);
     written(vpc::diskWrite(records_, pending_.data(), pending_.size() * sizeof(ContactRecord), at));
     flushed_ += int32_t(pending_.size());
     pending_.clear();
+    pendingUids_.clear();
+    pendingUidAt_.clear();
     startWriting(records_, recordsStarted_, offsetOf(stored_ + flushed_ + 1));
+    if (pendingLines_.size() >= kPendingLines) flushLines();
   }
   void flushLines() {
     if (pendingLines_.empty() || error_ != 0) return;
@@ -603,12 +617,14 @@ class Rebuild final : public ImportTarget {
   off_t addedLinesAt_ = 0;  // where the added records' lines begin
   int32_t added_ = 0, flushed_ = 0, changes_ = 0;
   std::vector<ContactRecord> pending_;  // added records from `flushed_` on
-  std::string pendingLines_;            // their lines, from `linesWritten_` on
+  std::string pendingUids_;             // their UIDs, one after another
+  std::vector<size_t> pendingUidAt_;
+  std::vector<uint64_t> fingerprints_;
+  std::string pendingLines_;  // lines of those written, from `linesWritten_` on
   uint64_t linesWritten_ = 0;
-  std::vector<uint32_t> lineAt_;  // by added record: its line, from `addedLinesAt_`
+  std::vector<uint32_t> lineAt_;  // by written record: its line, from `addedLinesAt_`
   std::vector<uint64_t> changedTo_;  // by stored record: its fingerprint once changed
   std::vector<bool> changed_;
-  std::string newUid_;
   int error_ = 0;
 };
 

@@ -93,22 +93,45 @@ bool holds(const IdentityLine& line, uint64_t fingerprint) {
 
 }  // namespace
 
-uint64_t recordFingerprint(const ContactRecord& record) {
-  // FNV-1a over 64-bit words: fast enough to pair a full directory at every start.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-  uint64_t h = 0xcbf29ce484222325ull;
+namespace {
+
+// FNV-1a over 64-bit words: fast enough to pair a full directory at every start. The
+// fingerprints of `Lanes` records side by side: each step of one waits on the one
+// before, but those of different records do not, so they go on together.
+template <size_t Lanes>
+void fingerprintsOf(const ContactRecord* records, uint64_t* out) {
+  uint64_t h[Lanes];
+  for (uint64_t& v : h) v = 0xcbf29ce484222325ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records);
   size_t k = 0;
-  for (; k + 8 <= sizeof record; k += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + k, 8);
+  for (; k + 8 <= sizeof(ContactRecord); k += 8)
+    for (size_t lane = 0; lane < Lanes; ++lane) {
+      uint64_t word;
+      std::memcpy(&word, bytes + lane * sizeof(ContactRecord) + k, 8);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);  // the words as a little-endian machine reads them
+      word = __builtin_bswap64(word);  // the words as a little-endian machine reads them
 #endif
-    h = (h ^ word) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; k < sizeof record; ++k) h = (h ^ bytes[k]) * 0x100000001b3ull;
+      h[lane] = (h[lane] ^ word) * 0x100000001b3ull;
+      h[lane] ^= h[lane] >> 29;
+    }
+  for (; k < sizeof(ContactRecord); ++k)
+    for (size_t lane = 0; lane < Lanes; ++lane)
+      h[lane] = (h[lane] ^ bytes[lane * sizeof(ContactRecord) + k]) * 0x100000001b3ull;
+  for (size_t lane = 0; lane < Lanes; ++lane) out[lane] = h[lane];
+}
+
+}  // namespace
+
+uint64_t recordFingerprint(const ContactRecord& record) {
+  uint64_t h;
+  fingerprintsOf<1>(&record, &h);
   return h;
+}
+
+void recordFingerprints(std::span<const ContactRecord> records, uint64_t* out) {
+  size_t k = 0;
+  for (; k + 4 <= records.size(); k += 4) fingerprintsOf<4>(&records[k], out + k);
+  for (; k < records.size(); ++k) fingerprintsOf<1>(&records[k], out + k);
 }
 
 namespace {

@@ -24,6 +24,8 @@ struct IdentityLine {
 
 // The same for the same 551 bytes, on every machine and in every version.
 uint64_t recordFingerprint(const ContactRecord& record);
+// Those of many records into `out`, one each, a few at a time (quicker than one by one).
+void recordFingerprints(std::span<const ContactRecord> records, uint64_t* out);
 
 // A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
 std::string newUid();
