@@ -5,7 +5,7 @@
 #   deps.sh test      all of that and the test tools (make test)
 # As root it runs apt-get; otherwise it prints the command and fails.
 set -euo pipefail
-program=(cmake ninja-build g++ pkg-config libncurses-dev libcsv-dev libphonenumber-dev)
+program=(cmake ninja-build g++ pkg-config libncurses-dev libphonenumber-dev)
 deb=(debhelper dpkg-dev fakeroot lintian)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux ncurses-term baresip-core
        khard abook python3-vobject vdirsyncer xandikos strace)

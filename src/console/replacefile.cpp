@@ -61,7 +61,8 @@ int createScratch(const std::string& folder, const std::string& name, std::strin
     return ::mkstemp(scratch.data());
   }
   scratch = folder + "/" + name;
-  return vpc::diskOpen(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  // Readable too, as mkstemp's are: a filler may read back what it wrote.
+  return vpc::diskOpen(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        0600);
 }
 

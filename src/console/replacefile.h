@@ -7,8 +7,8 @@
 
 namespace console {
 
-// Writes the new contents into the scratch file's descriptor; false (errno set) when it
-// could not.
+// Writes the new contents into the scratch file's descriptor (open to read as well);
+// false (errno set) when it could not.
 using FileFiller = std::function<bool(int fd)>;
 // Runs once the new contents are on the disk, just before they take the file's place
 // (where a second name for the old file can be made); false (errno set) calls it off.

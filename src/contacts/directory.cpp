@@ -33,6 +33,8 @@ constexpr int32_t kReadRecords = 256;
 // The name the backup's second name is made under before it takes corv.bak's place: one
 // of the scratch names start-up clears.
 const std::string kBackupScratch = std::string(console::kScratchPrefix) + "backup";
+// And that of corv.uid as it was before an import, until it becomes corv.ubk.
+const std::string kIdentityBackupScratch = std::string(console::kScratchPrefix) + "uidbak";
 
 [[noreturn]] void fileFailure(const std::string& what) {
   vpc::fatalExit("Cannot " + what + " " + kDirectoryFile + ": " + std::strerror(errno));
@@ -86,7 +88,7 @@ bool writeKept(int source, std::span<const int16_t> kept, int fd, int64_t& writt
 // that hold data only: a huge sparse directory keeps its holes.
 bool copyTail(int source, off_t from, off_t to, int fd, off_t at) {
   if (from >= to) return true;
-  std::vector<char> buffer(1 << 20);
+  std::vector<char> buffer(size_t(1) << 18);
   for (off_t data = from; data < to;) {
     data = ::lseek(source, data, SEEK_DATA);
     if (data < 0) return errno == ENXIO;  // no data left: the rest is a hole
@@ -201,17 +203,42 @@ bool tradeByCopies(std::string& why) {
 // restores back with them (they are paired by content, so a copy a step behind or ahead
 // still pairs right). Best effort: without it, restored records get new UIDs.
 bool keepIdentityBackup() {
-  std::string bytes, ignored;
+  std::string ignored;
   const int fd = openDataFile(kIdentityFile, O_RDONLY, ignored);
   if (fd < 0) return true;
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
-    bytes.resize(size_t(st.st_size));
-    const ssize_t got = vpc::diskRead(fd, bytes.data(), bytes.size(), 0);
-    bytes.resize(got > 0 ? size_t(got) : 0);
+    const auto copy = [&](int to) { return copyTail(fd, 0, st.st_size, to, 0); };
+    console::replaceFile(kIdentityBackupFile, copy, ignored);
   }
   vpc::diskClose(fd);
-  console::replaceFile(kIdentityBackupFile, bytes, ignored);
+  return true;
+}
+
+// Before an import's new corv.uid takes its place: the old one under a second name,
+// which becomes corv.ubk beside corv.bak, so it is kept without a copy. Where there was
+// no corv.uid (no contacts) corv.ubk holds no lines; where the file system has no such
+// names the new one is copied, as for a deletion.
+enum class IdentityBackup { Copy, Linked, None };
+
+IdentityBackup linkIdentityBackup() {
+  if (vpc::diskUnlink(kIdentityBackupScratch.c_str()) != 0 && errno != ENOENT) return IdentityBackup::Copy;
+  if (vpc::diskLink(kIdentityFile, kIdentityBackupScratch.c_str()) == 0) return IdentityBackup::Linked;
+  return errno == ENOENT ? IdentityBackup::None : IdentityBackup::Copy;
+}
+
+bool keepIdentityBackup(IdentityBackup how) {
+  switch (how) {
+    case IdentityBackup::Linked:
+      if (vpc::diskRename(kIdentityBackupScratch.c_str(), kIdentityBackupFile) == 0) return true;
+      return keepIdentityBackup();
+    case IdentityBackup::None: {
+      std::string ignored;
+      console::replaceFile(kIdentityBackupFile, std::string(), ignored);
+      return true;
+    }
+    case IdentityBackup::Copy: return keepIdentityBackup();
+  }
   return true;
 }
 
@@ -426,7 +453,7 @@ bool Directory::store(int32_t number, const ContactRecord& record, std::string& 
 // corv.dir's place, and the note says what the change was. Killed at any point, corv.dir
 // is the old file or the new one, and once it is the new one corv.bak is the old one.
 bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fill,
-                        std::string& why) {
+                        std::string& why, const std::function<bool()>& keepIdentities) {
   ino_t made = 0;
   const auto write = [&](int fd) {
     struct stat st {};
@@ -435,7 +462,7 @@ bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fi
     return fill(fd);
   };
   if (!console::replaceFile(kDirectoryFile, write, why, kDeleteScratchFile,
-                            [&] { return keepBackup(fd_) && keepIdentityBackup(); }))
+                            [&] { return keepBackup(fd_) && (keepIdentities ? keepIdentities() : keepIdentityBackup()); }))
     return false;
   // Only the words of a later undo rest on the note: without it they are more general.
   struct stat kept {};
@@ -447,72 +474,269 @@ bool Directory::replace(ChangeKind change, const std::function<bool(int fd)>& fi
   return true;
 }
 
-void Directory::reopenKeeping(std::vector<IdentityLine> lines) {
-  *this = open(Access::ReadWrite);
-  for (IdentityLine& line : lines) line.before = line.now;
-  identities_ = std::move(lines);
-  identitiesLoaded_ = true;
-  identitiesInStep_ = true;
+namespace {
+
+// The new directory of an import, written as the import reads: the stored records are
+// copied first, each added record goes after them through a bounded buffer, and a
+// changed record is written over its place. corv.uid's new lines go to their own
+// scratch file the same way, the stored contacts' lines first (written at the end, when
+// their changes are known), then the added ones', made as their records are written.
+// Only the place of each such line is held, to write a later version of its record's
+// fingerprint over it.
+class Rebuild final : public ImportTarget {
+ public:
+  Rebuild(int records, int lines, int64_t stored, std::span<const IdentityLine> storedLines)
+      : records_(records), lines_(lines), stored_(stored), storedLines_(storedLines) {
+    for (const IdentityLine& line : storedLines) addedLinesAt_ += off_t(identityLineSize(line.uid));
+    pending_.reserve(kPendingRecords);
+    pendingLines_.reserve(kPendingLines + kPendingRecords * 300);
+  }
+
+  bool add(const ContactRecord& record, std::string_view uid) override {
+    checkRecordNumber(stored_ + added_ + 1);
+    if (error_ != 0) return false;
+    pending_.push_back(record);
+    pendingUidAt_.push_back(pendingUids_.size());
+    if (keepableUid(uid)) pendingUids_.append(uid);
+    else appendNewUid(pendingUids_);
+    ++added_;
+    if (pending_.size() == kPendingRecords) flushRecords();
+    return error_ == 0;
+  }
+
+  bool replaceAdded(int32_t index, const ContactRecord& record) override {
+    if (error_ != 0) return false;
+    if (index >= flushed_) {
+      pending_[size_t(index - flushed_)] = record;  // its line is not made yet
+      return true;
+    }
+    written(vpc::diskWrite(records_, &record, sizeof record, offsetOf(stored_ + index + 1)));
+    // The line's two fingerprints, which come first in it.
+    std::string both;
+    const uint64_t fingerprint = recordFingerprint(record);
+    appendIdentityLine(both, fingerprint, fingerprint, "");
+    both.resize(kFingerprints);
+    const uint64_t at = lineAt_[size_t(index)];
+    if (at >= linesWritten_) pendingLines_.replace(size_t(at - linesWritten_), both.size(), both);
+    else written(vpc::diskWrite(lines_, both.data(), both.size(), addedLinesAt_ + off_t(at)));
+    return error_ == 0;
+  }
+
+  bool change(int32_t number, const ContactRecord& record) override {
+    const size_t index = size_t(number - 1);
+    if (number < 1 || index >= storedLines_.size()) checkRecordNumber(0);
+    if (error_ != 0) return false;
+    written(vpc::diskWrite(records_, &record, sizeof record, offsetOf(number)));
+    if (changed_.empty()) {
+      changedTo_.resize(storedLines_.size());
+      changed_.resize(storedLines_.size());
+    }
+    changedTo_[index] = recordFingerprint(record);
+    changed_[index] = true;
+    ++changes_;
+    return error_ == 0;
+  }
+
+  bool addedRecord(int32_t index, ContactRecord& record) override {
+    if (error_ != 0) return false;
+    if (index >= flushed_) {
+      record = pending_[size_t(index - flushed_)];
+      return true;
+    }
+    return read(vpc::diskRead(records_, &record, sizeof record, offsetOf(stored_ + index + 1)),
+                sizeof record);
+  }
+
+  bool addedUid(int32_t index, std::string& uid) override {
+    if (error_ != 0) return false;
+    if (index >= flushed_) {
+      const size_t k = size_t(index - flushed_);
+      const size_t end = k + 1 < pendingUidAt_.size() ? pendingUidAt_[k + 1] : pendingUids_.size();
+      uid.assign(pendingUids_, pendingUidAt_[k], end - pendingUidAt_[k]);
+      return true;
+    }
+    // Lines are written whole, so each is all in the buffer or all in the file.
+    const uint64_t at = lineAt_[size_t(index)];
+    const uint64_t end = size_t(index) + 1 < lineAt_.size() ? lineAt_[size_t(index) + 1]
+                                                            : linesWritten_ + pendingLines_.size();
+    if (at >= linesWritten_) {
+      uid.assign(pendingLines_, size_t(at - linesWritten_), size_t(end - at));
+    } else {
+      uid.resize(size_t(end - at));
+      if (!read(vpc::diskRead(lines_, uid.data(), uid.size(), addedLinesAt_ + off_t(at)), uid.size()))
+        return false;
+    }
+    uid = uid.substr(kFingerprints, uid.size() - kFingerprints - 1);
+    return true;
+  }
+
+  bool empty() const { return added_ == 0 && changes_ == 0; }
+
+  // What waits in the buffers written, then the stored contacts' lines (a changed one
+  // with both its fingerprints, so that it pairs with the record as it was or is now).
+  // False with errno set.
+  bool finish() {
+    flushRecords();
+    flushLines();
+    std::string block;
+    off_t at = 0;
+    for (size_t k = 0; k < storedLines_.size() && error_ == 0; ++k) {
+      const IdentityLine& line = storedLines_[k];
+      const bool changed = !changed_.empty() && changed_[k];
+      appendIdentityLine(block, changed ? changedTo_[k] : line.now, changed ? line.now : line.before, line.uid);
+      if (block.size() < kPendingLines && k + 1 < storedLines_.size()) continue;
+      written(vpc::diskWrite(lines_, block.data(), block.size(), at));
+      at += off_t(block.size());
+      block.clear();
+    }
+    errno = error_;
+    return error_ == 0;
+  }
+
+ private:
+  // Up to 64 KiB of records and of lines wait for one write.
+  static constexpr size_t kPendingRecords = 128;
+  static constexpr size_t kPendingLines = size_t(1) << 16;
+  // A line's two fingerprints and the blanks after them.
+  static constexpr size_t kFingerprints = 34;
+
+  void written(ssize_t result) {
+    if (result < 0 && error_ == 0) error_ = errno;
+  }
+  bool read(ssize_t result, size_t size) {
+    if (result == ssize_t(size)) return true;
+    if (error_ == 0) error_ = result < 0 ? errno : EIO;
+    return false;
+  }
+  // The waiting records written, and their lines made, their fingerprints taken
+  // together.
+  void flushRecords() {
+    if (pending_.empty() || error_ != 0) return;
+    fingerprints_.resize(pending_.size());
+    recordFingerprints(pending_, fingerprints_);
+    for (size_t k = 0; k < pending_.size(); ++k) {
+      const size_t end = k + 1 < pendingUidAt_.size() ? pendingUidAt_[k + 1] : pendingUids_.size();
+      lineAt_.push_back(uint32_t(linesWritten_ + pendingLines_.size()));
+      appendIdentityLine(pendingLines_, fingerprints_[k], fingerprints_[k],
+                         std::string_view(pendingUids_).substr(pendingUidAt_[k], end - pendingUidAt_[k]));
+    }
+    const off_t at = offsetOf(stored_ + flushed_ + 1);
+    written(vpc::diskWrite(records_, pending_.data(), pending_.size() * sizeof(ContactRecord), at));
+    flushed_ += int32_t(pending_.size());
+    pending_.clear();
+    pendingUids_.clear();
+    pendingUidAt_.clear();
+    startWriting(records_, recordsStarted_, offsetOf(stored_ + flushed_ + 1));
+    if (pendingLines_.size() >= kPendingLines) flushLines();
+  }
+  void flushLines() {
+    if (pendingLines_.empty() || error_ != 0) return;
+    written(vpc::diskWrite(lines_, pendingLines_.data(), pendingLines_.size(),
+                           addedLinesAt_ + off_t(linesWritten_)));
+    linesWritten_ += pendingLines_.size();
+    pendingLines_.clear();
+    startWriting(lines_, linesStarted_, addedLinesAt_ + off_t(linesWritten_));
+  }
+  // The disk starts on each MiB written at once, so that the flush at the end has little
+  // left to wait for.
+  static void startWriting(int fd, off_t& started, off_t end) {
+    if (end - started < kStartWriting) return;
+    ::sync_file_range(fd, started, end - started, SYNC_FILE_RANGE_WRITE);
+    started = end;
+  }
+
+  static constexpr off_t kStartWriting = off_t(1) << 20;
+  int records_, lines_;
+  int64_t stored_;
+  off_t recordsStarted_ = 0, linesStarted_ = 0;  // what the disk was told to start writing
+  std::span<const IdentityLine> storedLines_;
+  off_t addedLinesAt_ = 0;  // where the added records' lines begin
+  int32_t added_ = 0, flushed_ = 0, changes_ = 0;
+  std::vector<ContactRecord> pending_;  // added records from `flushed_` on
+  std::string pendingUids_;             // their UIDs, one after another
+  std::vector<size_t> pendingUidAt_;
+  std::vector<uint64_t> fingerprints_;
+  std::string pendingLines_;  // lines of those written, from `linesWritten_` on
+  uint64_t linesWritten_ = 0;
+  std::vector<uint32_t> lineAt_;  // by written record: its line, from `addedLinesAt_`
+  std::vector<uint64_t> changedTo_;  // by stored record: its fingerprint once changed
+  std::vector<bool> changed_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+bool Directory::storeImport(const std::function<bool(ImportTarget& target)>& plan, std::string& why) {
+  if (!loadIdentities(true, why)) return false;
+  const int64_t stored = storedCount();
+  const off_t whole = off_t(stored) * kRecord;
+  bool calledOff = false, unchanged = false, linesStored = false;
+  IdentityBackup identityBackup = IdentityBackup::Copy;
+  std::string linesWhy;
+  // corv.uid is replaced inside the writing of the new corv.dir, so it lands first: a
+  // crash between the two leaves lines that pair with nothing, never a record with
+  // another's UID.
+  const auto write = [&](int records) {
+    if (!copyTail(fd_, 0, whole, records, 0)) return false;
+    const auto writeLines = [&](int lines) {
+      Rebuild target(records, lines, stored, identities_);
+      calledOff = !plan(target);
+      unchanged = !calledOff && target.empty();
+      return !calledOff && !unchanged && target.finish();
+    };
+    linesStored = console::replaceFile(kIdentityFile, writeLines, linesWhy, "", [&] {
+      identityBackup = linkIdentityBackup();
+      return true;
+    });
+    return linesStored;
+  };
+  if (replace(ChangeKind::Import, write, why, [&] { return keepIdentityBackup(identityBackup); })) {
+    // On from here with the file corv.dir now is; the old one is corv.bak. Its UIDs are
+    // paired again from corv.uid when next asked for, rather than held.
+    *this = open(Access::ReadWrite);
+    return true;
+  }
+  if (calledOff || unchanged) {
+    why.clear();
+    return unchanged;
+  }
+  if (!linesWhy.empty()) why = linesWhy;
+  // A partial record no one stored goes, as the records would have been written over it.
+  if (size() > whole && vpc::diskTruncate(fd_, whole) == 0) vpc::diskDataSync(fd_);
+  if (linesStored) restoreIdentities();
+  return false;
 }
 
 bool Directory::appendAll(std::span<const ContactRecord> records, std::string& why,
                           std::span<const std::string> uids) {
   if (records.empty()) return true;
-  const int64_t stored = storedCount();
-  checkRecordNumber(stored + int64_t(records.size()));
-  if (!loadIdentities(true, why)) return false;
-  // The new lines go first: a crash before the records land leaves lines that pair with
-  // nothing, never a record with another's UID.
-  std::vector<IdentityLine> lines = identities_;
-  for (size_t k = 0; k < records.size(); ++k)
-    lines.push_back(identityOf(records[k], k < uids.size() && keepableUid(uids[k]) ? uids[k] : newUid()));
-  if (!appendIdentities(std::span(lines).subspan(identities_.size()), why)) return false;
-  const off_t whole = off_t(stored) * kRecord;
-  const auto write = [&](int fd) {
-    // The old records are one sequential copy (holes kept), the new ones one write.
-    return copyTail(fd_, 0, whole, fd, 0) &&
-           vpc::diskWrite(fd, records.data(), records.size_bytes(), whole) >= 0;
-  };
-  if (!replace(ChangeKind::Import, write, why)) {
-    // A partial record no one stored goes, as the records would have been written over it.
-    if (size() > whole && vpc::diskTruncate(fd_, whole) == 0) vpc::diskDataSync(fd_);
-    restoreIdentities();
-    return false;
-  }
-  // On from here with the file corv.dir now is; the old one is corv.bak.
-  reopenKeeping(std::move(lines));
-  return true;
+  checkRecordNumber(storedCount() + int64_t(records.size()));
+  return storeImport(
+      [&](ImportTarget& target) {
+        for (size_t k = 0; k < records.size(); ++k)
+          if (!target.add(records[k], k < uids.size() ? std::string_view(uids[k]) : std::string_view()))
+            break;
+        return true;
+      },
+      why);
 }
 
 bool Directory::storeChanges(std::span<const Change> changes, std::span<const ContactRecord> added,
                              std::span<const std::string> addedUids, std::string& why) {
-  if (changes.empty()) return appendAll(added, why, addedUids);
-  if (!loadIdentities(true, why)) return false;
-  std::vector<ContactRecord> records = readAll();
-  checkRecordNumber(int64_t(records.size() + added.size()));
-  std::vector<IdentityLine> lines = identities_;
-  for (const Change& change : changes) {
-    const size_t index = size_t(change.number - 1);
-    if (change.number < 1 || index >= records.size()) checkRecordNumber(0);
-    IdentityLine& line = lines[index];
-    // Both contents while the change is under way: the line pairs with either.
-    line = {recordFingerprint(change.record), line.now, line.uid};
-    records[index] = change.record;
-  }
-  for (size_t k = 0; k < added.size(); ++k) {
-    records.push_back(added[k]);
-    lines.push_back(identityOf(added[k], k < addedUids.size() && keepableUid(addedUids[k]) ? addedUids[k] : newUid()));
-  }
-  if (!saveIdentities(lines, why)) return false;
-  const auto write = [&](int fd) {
-    return vpc::diskWrite(fd, records.data(), records.size() * sizeof(ContactRecord), 0) >= 0;
-  };
-  if (!replace(ChangeKind::Import, write, why)) {
-    restoreIdentities();
-    return false;
-  }
-  reopenKeeping(std::move(lines));
-  return true;
+  if (changes.empty() && added.empty()) return true;
+  const int64_t stored = storedCount();
+  checkRecordNumber(stored + int64_t(added.size()));
+  for (const Change& change : changes)
+    if (change.number < 1 || change.number > stored) checkRecordNumber(0);
+  return storeImport(
+      [&](ImportTarget& target) {
+        bool ok = true;
+        for (const Change& change : changes) ok = ok && target.change(change.number, change.record);
+        for (size_t k = 0; k < added.size() && ok; ++k)
+          ok = target.add(added[k], k < addedUids.size() ? std::string_view(addedUids[k]) : std::string_view());
+        return true;
+      },
+      why);
 }
 
 bool Directory::rewriteKeeping(std::span<const int16_t> kept, int32_t listed, std::string& why) {

@@ -1,9 +1,10 @@
 // corv.dir, the contacts: fixed 551-byte records, record 1 first. This is the only code
-// that opens, reads or writes it. Every change is one of four steps (store, appendAll,
-// storeChanges, rewriteKeeping), each on the disk before it reports success, and a failed
-// append or rewrite leaves nothing of itself. The three that replace the file keep the
-// directory as it was as corv.bak (and corv.uid beside it as corv.ubk), which
-// restoreBackup puts back. The identities of corv.uid are kept in step inside those steps.
+// that opens, reads or writes it. Every change is one of three steps (store, an import's
+// rebuild (storeImport, appendAll, storeChanges), rewriteKeeping), each on the disk
+// before it reports success, and a failed append or rewrite leaves nothing of itself.
+// The two that replace the file keep the directory as it was as corv.bak (and corv.uid
+// beside it as corv.ubk), which restoreBackup puts back. The identities of corv.uid are
+// kept in step inside those steps.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,23 @@
 #include "contacts/records.h"
 
 namespace corvalin {
+
+// Where an import puts what it decides, entry by entry, as it reads: the new directory
+// being written (Directory::storeImport) or a plan held in memory. A write that fails
+// gives false, and so does every later call.
+class ImportTarget {
+ public:
+  virtual ~ImportTarget() = default;
+  // A record after all the others, with its UID (a new one where `uid` is not keepable).
+  virtual bool add(const ContactRecord& record, std::string_view uid) = 0;
+  // Added record `index` (0 the first) written over; it keeps its UID.
+  virtual bool replaceAdded(int32_t index, const ContactRecord& record) = 0;
+  // Stored record `number` (1 the first) written over; it keeps its UID.
+  virtual bool change(int32_t number, const ContactRecord& record) = 0;
+  // Added record `index` and its UID as they stand, read back.
+  virtual bool addedRecord(int32_t index, ContactRecord& record) = 0;
+  virtual bool addedUid(int32_t index, std::string& uid) = 0;
+};
 
 class Directory {
  public:
@@ -79,18 +97,23 @@ class Directory {
   // record. A record keeps its UID; a new one gets a new UID. A number outside
   // 1..kMaxRecords is a fault of the caller and ends the program.
   bool store(int32_t number, const ContactRecord& record, std::string& why);
-  // The import's step: the records after the last whole one. corv.dir is replaced in one
-  // step by a whole new file (the records it holds, then these; written as delete.tmp,
-  // flushed, renamed), so at no moment does it hold part of them. Each gets its UID from
-  // `uids` where that gives a keepable one, else a new one. On failure, with `why` in
-  // plain words, its whole records are as they were and a trailing partial record is cut
-  // off. The directory stays open on the file it now is. The caller keeps the total
-  // within kMaxRecords and the UIDs apart from those stored; past the limit is a fault
-  // that ends the program.
+  // The import's step, made as its input is read: `plan` puts every record it adds and
+  // every stored one it changes into the target as it goes, and corv.dir is then
+  // replaced in one step by the whole new file (the records it holds, changed in their
+  // places, then those added; written as delete.tmp, flushed, renamed), corv.uid just
+  // before it in the same way, so at no moment does it hold part of them. The records
+  // are written as they come, a block at a time, never held. A `plan` that gives false
+  // calls it off: nothing is written, and it gives false with `why` empty. One that adds
+  // and changes nothing writes nothing. On failure, with `why` in plain words, the whole
+  // records are as they were and a trailing partial record is cut off. The directory
+  // stays open on the file it now is. The caller keeps the total within kMaxRecords and
+  // the UIDs apart from those stored; past the limit is a fault that ends the program.
+  bool storeImport(const std::function<bool(ImportTarget& target)>& plan, std::string& why);
+  // The same for records known beforehand: each gets its UID from `uids` where that
+  // gives a keepable one, else a new one.
   bool appendAll(std::span<const ContactRecord> records, std::string& why,
                  std::span<const std::string> uids = {});
-  // Records changed in place and others appended, in one step: corv.dir is replaced in
-  // the same way, so all of it lands or none.
+  // Records changed in place and others appended, in the same one step.
   struct Change {
     int32_t number;  // 1..count
     ContactRecord record;
@@ -108,9 +131,10 @@ class Directory {
   explicit Directory(int fd) : fd_(fd) {}
   off_t size() const;
   enum class ChangeKind { Import, Deletion };
-  bool replace(ChangeKind change, const std::function<bool(int fd)>& fill, std::string& why);
-  // On the new corv.dir after a replace, its identities `lines`, now in step.
-  void reopenKeeping(std::vector<IdentityLine> lines);
+  // `keepIdentities` makes corv.uid's backup beside corv.bak; without it, a copy of
+  // corv.uid as it stands.
+  bool replace(ChangeKind change, const std::function<bool(int fd)>& fill, std::string& why,
+               const std::function<bool()>& keepIdentities = {});
   // Pairs corv.uid with the records once; with `save`, writes it again when it was not
   // in step, so every later step changes lines that match their records.
   bool loadIdentities(bool save, std::string& why, std::span<const ContactRecord> records = {});

@@ -1,6 +1,7 @@
 #include "contacts/identities.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -25,12 +26,13 @@ namespace {
 constexpr size_t kMaxUid = 255;
 // A line: two fingerprints of 16 hex digits, blanks, the UID, a line end.
 constexpr size_t kMaxLine = 16 + 1 + 16 + 1 + kMaxUid + 1;
+constexpr size_t kLinesBlock = size_t(1) << 16;
 
-std::string hex16(uint64_t v) {
+void appendHex16(std::string& out, uint64_t v) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(16, '0');
-  for (int k = 15; k >= 0; --k, v >>= 4) out[size_t(k)] = kDigits[v & 15];
-  return out;
+  char digits[16];
+  for (int k = 15; k >= 0; --k, v >>= 4) digits[k] = kDigits[v & 15];
+  out.append(digits, sizeof digits);
 }
 
 // The value of each hex digit corv.uid writes (small letters), 16 for any other byte.
@@ -54,15 +56,17 @@ bool parseHex16(const char* text, uint64_t& v) {
   return (seen & 16) == 0;
 }
 
-std::string lineText(const IdentityLine& line) {
-  return hex16(line.now) + " " + hex16(line.before) + " " + line.uid + "\n";
-}
-
-std::string linesText(std::span<const IdentityLine> lines) {
-  std::string text;
-  text.reserve(lines.size() * 72);
-  for (const IdentityLine& line : lines) text += lineText(line);
-  return text;
+// The lines written a block at a time, never as one text of them all.
+bool writeLines(int fd, std::span<const IdentityLine> lines) {
+  std::string block;
+  block.reserve(kLinesBlock + kMaxLine);
+  for (const IdentityLine& line : lines) {
+    appendIdentityLine(block, line.now, line.before, line.uid);
+    if (block.size() < kLinesBlock) continue;
+    if (vpc::diskWrite(fd, block.data(), block.size()) < 0) return false;
+    block.clear();
+  }
+  return block.empty() || vpc::diskWrite(fd, block.data(), block.size()) >= 0;
 }
 
 struct LineView {
@@ -256,14 +260,18 @@ void recordFingerprints(std::span<const ContactRecord> records, std::span<uint64
 
 namespace {
 
+// Set in a forked copy, whose pool must not give the bytes its parent's gives.
+bool forkedSinceDrawn = false;
+
 // 16 random bytes, from a pool filled by the kernel a few thousand at a time: an import
 // of many new contacts would otherwise make a system call for each.
 bool randomBytes(unsigned char (&b)[16]) {
   static unsigned char pool[4096];
   static size_t left = 0;
-  static pid_t owner = 0;
-  if (owner != ::getpid()) left = 0;  // a forked copy never gives the same bytes again
-  owner = ::getpid();
+  // The fork is noted when it happens, rather than the process id asked at every UID.
+  static const bool watched = ::pthread_atfork(nullptr, nullptr, [] { forkedSinceDrawn = true; }) == 0;
+  if (forkedSinceDrawn || !watched) left = 0;
+  forkedSinceDrawn = false;
   if (left < sizeof b) {
     if (::getrandom(pool, sizeof pool, 0) != ssize_t(sizeof pool)) return false;
     left = sizeof pool;
@@ -276,7 +284,7 @@ bool randomBytes(unsigned char (&b)[16]) {
 
 }  // namespace
 
-std::string newUid() {
+void appendNewUid(std::string& out) {
   unsigned char b[16];
   if (!randomBytes(b)) {
     // No kernel randomness: a generator seeded from the clock and the process still
@@ -288,13 +296,19 @@ std::string newUid() {
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // the RFC 4122 variant
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t k = 0; k < sizeof b; ++k) {
-    if (k == 4 || k == 6 || k == 8 || k == 10) out += '-';
-    out += kDigits[b[k] >> 4];
-    out += kDigits[b[k] & 15];
+  char text[36];
+  for (size_t k = 0, at = 0; k < sizeof b; ++k) {
+    if (k == 4 || k == 6 || k == 8 || k == 10) text[at++] = '-';
+    text[at++] = kDigits[b[k] >> 4];
+    text[at++] = kDigits[b[k] & 15];
   }
-  return out;
+  out.append(text, sizeof text);
+}
+
+std::string newUid() {
+  std::string uid;
+  appendNewUid(uid);
+  return uid;
 }
 
 bool keepableUid(std::string_view uid) {
@@ -365,12 +379,23 @@ std::vector<IdentityLine> pairIdentities(std::span<const ContactRecord> records,
   return paired;
 }
 
+void appendIdentityLine(std::string& out, uint64_t now, uint64_t before, std::string_view uid) {
+  appendHex16(out, now);
+  out.push_back(' ');
+  appendHex16(out, before);
+  out.push_back(' ');
+  out.append(uid);
+  out.push_back('\n');
+}
+
 bool saveIdentities(std::span<const IdentityLine> lines, std::string& why) {
-  return console::replaceFile(kIdentityFile, linesText(lines), why);
+  return console::replaceFile(kIdentityFile, [lines](int fd) { return writeLines(fd, lines); }, why);
 }
 
 bool appendIdentities(std::span<const IdentityLine> lines, std::string& why) {
-  return lines.empty() || appendWholeToFile(kIdentityFile, linesText(lines), why);
+  std::string text;
+  for (const IdentityLine& line : lines) appendIdentityLine(text, line.now, line.before, line.uid);
+  return lines.empty() || appendWholeToFile(kIdentityFile, text, why);
 }
 
 }  // namespace corvalin

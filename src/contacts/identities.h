@@ -31,6 +31,8 @@ void recordFingerprints(std::span<const ContactRecord> records, std::span<uint64
 
 // A new random UID (RFC 4122 version 4): "1b4e28ba-2fa1-41d2-883f-0016d3cca427".
 std::string newUid();
+// The same, appended to `out`.
+void appendNewUid(std::string& out);
 
 // A UID this file can keep as it is: 1 to 255 bytes, none of them a control character
 // (a line end would split its line).
@@ -67,6 +69,11 @@ class IdentityStream {
  private:
   std::unique_ptr<Lines> lines_;
 };
+
+// A line of corv.uid, appended to `out`: the two fingerprints and the UID.
+void appendIdentityLine(std::string& out, uint64_t now, uint64_t before, std::string_view uid);
+// The length of such a line.
+constexpr size_t identityLineSize(std::string_view uid) { return 16 + 1 + 16 + 1 + uid.size() + 1; }
 
 // corv.uid replaced in one step by `lines`; false with `why` in plain words.
 bool saveIdentities(std::span<const IdentityLine> lines, std::string& why);

@@ -83,18 +83,6 @@ bool eachRecord(const Directory& directory, const std::function<bool(const Conta
   return true;
 }
 
-// The plan stored whole, or not at all; "" when it was.
-std::string storePlan(Directory& directory, const ImportPlan& plan) {
-  const int64_t stored = directory.storedCount();
-  if (stored + int64_t(plan.records.size()) > kMaxRecords)
-    return "nothing added: " + amount(int32_t(plan.records.size()), "contact", "contacts") +
-           " and the " + std::to_string(stored) + " stored would pass the directory's limit of " +
-           std::to_string(kMaxRecords);
-  std::string why;
-  if (directory.storeChanges(plan.changes, plan.records, plan.uids, why)) return {};
-  return "nothing added: cannot write " + std::string(kDirectoryFile) + ": " + why;
-}
-
 // Where corv.uid was not in step (an older folder, a crash), the UIDs the cards were given
 // are kept when the folder is free, so the next export gives the same.
 void keepExportedIdentities(Directory& directory) {
@@ -260,27 +248,39 @@ int importContacts(const std::string& path, std::FILE* out) {
   }
   Directory directory = Directory::open();
   const std::vector<ContactRecord> stored = directory.readAll();
-  ImportPlanner planner(stored, directory.identities(stored));
-  const ImportPlan& plan = planner.plan();
+  const std::span<const IdentityLine> identities = directory.identities(stored);
   const int64_t room = std::max<int64_t>(0, kMaxRecords - directory.storedCount());
-  if (folderOfCards) {
-    readCardFiles(files, planner, room);
-  } else {
-    ImportReader reader(planner, room);
-    const bool read = readInput(fd, reader);
-    const int readErrno = errno;
-    closeInput();
-    if (!read) {
-      std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
-      return 1;
+  // The input is read while the new directory is written: each contact goes to it as
+  // soon as it is planned.
+  ImportPlan plan;
+  bool read = true;
+  int readErrno = 0;
+  std::string why;
+  const auto readAll = [&](ImportTarget& target) {
+    ImportPlanner planner(stored, identities, &target);
+    if (folderOfCards) {
+      readCardFiles(files, planner, room);
+    } else {
+      ImportReader reader(planner, room);
+      read = readInput(fd, reader);
+      readErrno = errno;
     }
+    plan = std::move(planner.plan());
+    // A write that failed stops the reading and fails the store, saying why.
+    return read && plan.problem.empty();
+  };
+  const bool kept = directory.storeImport(readAll, why);
+  closeInput();
+  if (!read) {
+    std::fprintf(stderr, "corvalin: cannot read %s: %s\n", shown.c_str(), std::strerror(readErrno));
+    return 1;
   }
   if (!plan.problem.empty()) {
     std::fprintf(stderr, "corvalin: %s: %s; nothing added\n", shown.c_str(), plan.problem.c_str());
     return 1;
   }
-  if (const std::string why = storePlan(directory, plan); !why.empty()) {
-    std::fprintf(stderr, "corvalin: %s\n", why.c_str());
+  if (!kept) {
+    std::fprintf(stderr, "corvalin: nothing added: cannot write %s: %s\n", kDirectoryFile, why.c_str());
     return 1;
   }
   std::fprintf(out, "%s\n", importSummary(plan).c_str());

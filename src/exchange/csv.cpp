@@ -1,8 +1,8 @@
 #include "exchange/csv.h"
 
-#include <csv.h>
-
+#include <cstring>
 #include <optional>
+#include <span>
 
 #include "exchange/csvcolumns.h"
 #include "platform/cp437.h"
@@ -35,7 +35,7 @@ constexpr size_t kMaxRow = size_t(4) << 20;
 constexpr size_t kFieldCost = 32;
 
 // Why a first row is no header: it names none of the fields, in the names it gives.
-std::string noFieldNamed(const std::vector<std::string>& header) {
+std::string noFieldNamed(std::span<const std::string_view> header) {
   std::string names;
   for (size_t k = 0; k < header.size() && names.size() < 60; ++k)
     names += (k == 0 ? "" : ", ") + std::string(trimBlanks(header[k]));
@@ -44,50 +44,166 @@ std::string noFieldNamed(const std::vector<std::string>& header) {
          "Phone, ...): its first row names none (" + names + ")";
 }
 
-// The parser's callbacks: the first row is the header, each later one a contact.
+// The rows of the text: the first is the header, each later one a contact. A row's
+// fields go one after another into one text kept from row to row, so that a row
+// allocates nothing of its own.
 struct Rows {
   DraftSink sink;
   CsvReading reading;
   std::vector<CsvColumn> columns;
   std::vector<bool> unusedSeen;  // by column: an unused one that held a value
-  std::vector<std::string> current;
-  size_t rowSize = 0;
+  std::string text;               // the row's fields, one after another
+  std::vector<size_t> ends;       // where each ends in `text`
+  std::vector<std::string_view> fields;
+  ContactDraft draft;
   bool first = true;
-  bool dropped = false;  // the rest is an unclosed quoted field
   std::string problem;
+
+  // The field that ends `text`, from the end of the one before.
+  void endField() {
+    if (text.size() + kFieldCost * (ends.size() + 1) > kMaxRow && problem.empty())
+      problem = "a row longer than 4 MiB, which no contact is";
+    ends.push_back(text.size());
+  }
+  void endRow() {
+    if (problem.empty()) take();
+    text.clear();
+    ends.clear();
+  }
+  void take() {
+    fields.clear();
+    for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++])
+      fields.push_back(std::string_view(text).substr(start, ends[k] - start));
+    if (first) {
+      first = false;
+      columns = csvColumnsOf(fields);
+      unusedSeen.assign(columns.size(), false);
+      reading.hasHeader = namesAField(columns);
+      if (!reading.hasHeader) problem = noFieldNamed(fields);
+      return;
+    }
+    for (size_t k = 0; k < fields.size() && k < columns.size(); ++k)
+      if (columns[k].kind == ColumnKind::Unused && !unusedSeen[k] && !trimBlanks(fields[k]).empty()) {
+        unusedSeen[k] = true;
+        reading.unusedColumns.push_back(columns[k].name);
+      }
+    csvDraftOf(fields, columns, draft);
+    sink(draft);
+    ++reading.rows;
+  }
 };
 
-void onField(void* data, size_t size, void* rows) {
-  Rows& r = *static_cast<Rows*>(rows);
-  r.rowSize += size + kFieldCost;
-  if (r.rowSize > kMaxRow) {
-    if (r.problem.empty()) r.problem = "a row longer than 4 MiB, which no contact is";
-    return;
-  }
-  r.current.emplace_back(static_cast<const char*>(data), size);
-}
+// Splits a text given piece by piece into fields and rows, as spreadsheets write them
+// (RFC 4180) and as forgivingly as they read them: a row ends at a CR or an LF outside
+// quotes (so CR LF, and an empty line, make no empty row); blanks and tabs around an
+// unquoted field, and after a closing quote, are dropped; "" in a quoted field is one
+// quote; a quote inside an unquoted field is kept as it is, and so is one that closes
+// a field followed by more text (which then goes on as the same field).
+class Splitter {
+ public:
+  explicit Splitter(char separator) : separator_(separator) {}
 
-void onRowEnd(int, void* rows) {
-  Rows& r = *static_cast<Rows*>(rows);
-  if (r.dropped || !r.problem.empty()) return;
-  if (r.first) {
-    r.first = false;
-    r.columns = csvColumnsOf(r.current);
-    r.unusedSeen.assign(r.columns.size(), false);
-    r.reading.hasHeader = namesAField(r.columns);
-    if (!r.reading.hasHeader) r.problem = noFieldNamed(r.current);
-  } else {
-    for (size_t k = 0; k < r.current.size() && k < r.columns.size(); ++k)
-      if (r.columns[k].kind == ColumnKind::Unused && !r.unusedSeen[k] && !trimBlanks(r.current[k]).empty()) {
-        r.unusedSeen[k] = true;
-        r.reading.unusedColumns.push_back(r.columns[k].name);
+  // Into `rows`, until the text ends or a row holds a problem.
+  void feed(std::string_view piece, Rows& rows) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    std::string& text = rows.text;
+    while (at < end && rows.problem.empty()) {
+      switch (state_) {
+        case State::RowNotBegun: case State::FieldNotBegun: {
+          const char c = *at++;
+          if ((c == ' ' || c == '\t') && c != separator_) continue;
+          if (c == '\r' || c == '\n') {
+            if (state_ == State::FieldNotBegun) endRow(rows);
+          } else if (c == separator_) {
+            endField(rows);
+          } else {
+            state_ = State::FieldBegun;
+            quoted_ = c == '"';
+            if (!quoted_) text.push_back(c);
+          }
+          break;
+        }
+        case State::FieldBegun:
+          if (quoted_) {
+            // All of it the field's up to the next quote, which may close it.
+            const char* quote = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
+            const char* stop = quote ? quote + 1 : end;
+            text.append(at, stop);
+            at = stop;
+            if (quote) {
+              state_ = State::MightHaveEnded;
+              spaces_ = 0;
+            }
+          } else {
+            const char* stop = at;
+            while (stop < end && *stop != separator_ && *stop != '\r' && *stop != '\n') ++stop;
+            text.append(at, stop);
+            at = stop;
+            if (at < end) {
+              const char c = *at++;
+              trimTrailingBlanks(text, rows.ends.empty() ? 0 : rows.ends.back());
+              if (c == separator_) endField(rows);
+              else endRow(rows);
+            }
+          }
+          break;
+        case State::MightHaveEnded: {
+          // After a quote in a quoted field: the field's end, a quote given as two, or
+          // more of the field.
+          const char c = *at++;
+          if (c == separator_ || c == '\r' || c == '\n') {
+            text.resize(text.size() - spaces_ - 1);  // the closing quote and blanks after it
+            if (c == separator_) endField(rows);
+            else endRow(rows);
+          } else if (c == ' ' || c == '\t') {
+            text.push_back(c);
+            ++spaces_;
+          } else if (c == '"' && spaces_ > 0) {
+            text.push_back(c);
+            spaces_ = 0;
+          } else if (c == '"') {
+            state_ = State::FieldBegun;
+          } else {
+            text.push_back(c);
+            state_ = State::FieldBegun;
+          }
+          break;
+        }
       }
-    r.sink(csvDraftOf(r.current, r.columns));
-    ++r.reading.rows;
+    }
+    const size_t fieldStart = rows.ends.empty() ? 0 : rows.ends.back();
+    if (rows.problem.empty() && state_ != State::RowNotBegun && text.size() - fieldStart > kMaxRow)
+      rows.problem = "a field longer than 4 MiB, which no contact has";
   }
-  r.current.clear();
-  r.rowSize = 0;
-}
+
+  // Inside a quoted field that the text has not closed yet.
+  bool inQuotes() const { return state_ == State::FieldBegun && quoted_; }
+
+ private:
+  enum class State { RowNotBegun, FieldNotBegun, FieldBegun, MightHaveEnded };
+
+  static void trimTrailingBlanks(std::string& text, size_t from) {
+    size_t size = text.size();
+    while (size > from && (text[size - 1] == ' ' || text[size - 1] == '\t')) --size;
+    text.resize(size);
+  }
+  void endField(Rows& rows) {
+    rows.endField();
+    state_ = State::FieldNotBegun;
+    quoted_ = false;
+  }
+  void endRow(Rows& rows) {
+    endField(rows);
+    rows.endRow();
+    state_ = State::RowNotBegun;
+  }
+
+  char separator_;
+  State state_ = State::RowNotBegun;
+  bool quoted_ = false;
+  size_t spaces_ = 0;  // blanks after the quote that may close the field
+};
 
 // The separator of a header line: the one of comma, semicolon (as spreadsheets write in
 // much of Europe) and tab that it holds most often outside quotes; a comma on a tie.
@@ -134,22 +250,16 @@ std::string csvRowOf(const ContactRecord& r) {
 }
 
 struct CsvReader::State {
-  explicit State(DraftSink sink) : rows{std::move(sink), {}, {}, {}, {}, 0, true, false, {}} {}
-  ~State() {
-    if (parsing) csv_free(&parser);
-  }
+  explicit State(DraftSink sink) { rows.sink = std::move(sink); }
   Rows rows;
-  csv_parser parser{};
-  bool parsing = false;  // the separator known and the parser set up
-  std::string head;      // the text up to the end of the header line, until then
+  std::optional<Splitter> splitter;  // once the separator is known
+  std::string head;                  // the text up to the end of the header line, until then
 
   bool parse(std::string_view piece) {
-    csv_parse(&parser, piece.data(), piece.size(), onField, onRowEnd, &rows);
-    if (rows.problem.empty() && parser.entry_pos > kMaxRow)
-      rows.problem = "a field longer than 4 MiB, which no contact has";
+    splitter->feed(piece, rows);
     return rows.problem.empty();
   }
-  // Once the header line is whole (or the text ends), its separator sets up the parser.
+  // Once the header line is whole (or the text ends), its separator sets up the splitter.
   bool start(bool atEnd) {
     if (head.substr(0, 3) == "\xEF\xBB\xBF") head.erase(0, 3);
     const size_t lineEnd = head.find_first_of("\r\n");
@@ -158,12 +268,7 @@ struct CsvReader::State {
       rows.problem = "a first line longer than 4 MiB, which no header row is";
       return false;
     }
-    if (csv_init(&parser, 0) != 0) {
-      rows.problem = "no memory to read it";
-      return false;
-    }
-    parsing = true;
-    csv_set_delim(&parser, static_cast<unsigned char>(separatorOf(std::string_view(head).substr(0, lineEnd))));
+    splitter.emplace(separatorOf(std::string_view(head).substr(0, lineEnd)));
     const std::string text = std::move(head);
     head.clear();
     return parse(text);
@@ -176,23 +281,19 @@ CsvReader::~CsvReader() = default;
 bool CsvReader::feed(std::string_view piece) {
   State& s = *state_;
   if (!s.rows.problem.empty()) return false;
-  if (s.parsing) return s.parse(piece);
+  if (s.splitter) return s.parse(piece);
   s.head.append(piece);
   return s.start(false);
 }
 
 CsvReading CsvReader::finish() {
   State& s = *state_;
-  if (!s.parsing && s.rows.problem.empty()) s.start(true);
-  if (s.parsing && s.rows.problem.empty()) {
-    // One more line end closes the last row, unless it falls inside a quoted field that
-    // the text never closed: that row is dropped, not read as a field holding the rest.
-    csv_parse(&s.parser, "\n", 1, onField, onRowEnd, &s.rows);
-    if (s.parser.quoted) {
-      ++s.rows.reading.unclosed;
-      s.rows.dropped = true;
-    }
-    csv_fini(&s.parser, onField, onRowEnd, &s.rows);
+  if (!s.splitter && s.rows.problem.empty()) s.start(true);
+  if (s.splitter && s.rows.problem.empty()) {
+    // The last row ends with the text, unless it ends inside a quoted field that the text
+    // never closed: that row is dropped, not read as a field holding the rest.
+    if (s.splitter->inQuotes()) ++s.rows.reading.unclosed;
+    else s.parse("\n");
   }
   return s.rows.reading;
 }

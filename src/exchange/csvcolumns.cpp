@@ -1,6 +1,8 @@
 #include "exchange/csvcolumns.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace corvalin {
@@ -81,7 +83,7 @@ std::string setLabel(std::string_view group) {
   return "";
 }
 
-std::string typeLabel(std::string_view type) {
+std::string_view typeLabel(std::string_view type) {
   std::string t = asciiLower(trimBlanks(type));
   if (t.starts_with("* ")) t.erase(0, 2);  // Google marks the primary one so
   if (t.find("fax") != std::string::npos) return "Fax";
@@ -176,17 +178,16 @@ int phoneRank(std::string_view label) {
   return int(std::size(kOrder));
 }
 
-// Google writes several values of one column apart by " ::: ".
-std::vector<std::string> valuesOf(std::string_view text) {
-  std::vector<std::string> out;
+// Google writes several values of one column apart by " ::: ": each, trimmed, to `each`.
+template <class Each>
+void eachValueOf(std::string_view text, Each&& each) {
   for (size_t at = 0;;) {
     const size_t end = text.find(" ::: ", at);
     const std::string_view v = trimBlanks(text.substr(at, end == std::string_view::npos ? end : end - at));
-    if (!v.empty()) out.emplace_back(v);
+    if (!v.empty()) each(v);
     if (end == std::string_view::npos) break;
     at = end + 5;
   }
-  return out;
 }
 
 // Outlook writes an empty date as "0/0/00".
@@ -199,25 +200,70 @@ const RemarkLabel* remarkLabel(std::string_view text) {
 }
 
 struct AddressSet {
-  std::vector<std::string> street;
-  std::string city, region, postal, country;
+  std::string_view group;
+  std::vector<std::string_view> street;
+  std::string_view city, region, postal, country;
   bool any() const {
     return !street.empty() || !city.empty() || !region.empty() || !postal.empty() || !country.empty();
   }
 };
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& p : parts)
-    if (!p.empty()) out += (out.empty() ? "" : std::string(separator)) + p;
-  return out;
+struct Number {
+  std::string_view number, label, group;
+  int rank;
+};
+
+// What a row is read into on its way to the draft, kept from row to row so that a row
+// allocates nothing of its own: views into the row's fields and the columns' names.
+struct RowParts {
+  std::string_view first, middle, last, department;
+  // The address sets in the order of their first column, and the labels of number sets:
+  // a row has a few, so a list is quicker than a map.
+  std::vector<AddressSet> sets;
+  size_t setCount = 0;
+  std::vector<std::pair<std::string_view, std::string_view>> typeOf;
+  std::vector<Number> numbers;
+  std::vector<std::string_view> notes;
+
+  void clear() {
+    first = middle = last = department = {};
+    setCount = 0;
+    typeOf.clear();
+    numbers.clear();
+    notes.clear();
+  }
+  AddressSet& setOf(std::string_view group) {
+    for (size_t k = 0; k < setCount; ++k)
+      if (sets[k].group == group) return sets[k];
+    if (setCount == sets.size()) sets.emplace_back();
+    AddressSet& set = sets[setCount++];
+    set.group = group;
+    set.street.clear();  // keeping its room
+    set.city = set.region = set.postal = set.country = {};
+    return set;
+  }
+};
+
+// The parts that are not empty, apart by `separator`, appended to `out`.
+void appendJoined(std::string& out, std::span<const std::string_view> parts, std::string_view separator) {
+  bool any = false;
+  for (const std::string_view p : parts) {
+    if (p.empty()) continue;
+    if (any) out.append(separator);
+    out.append(p);
+    any = true;
+  }
+}
+
+void appendJoined(std::string& out, std::initializer_list<std::string_view> parts, std::string_view separator) {
+  appendJoined(out, std::span(parts.begin(), parts.size()), separator);
 }
 
 }  // namespace
 
-std::vector<CsvColumn> csvColumnsOf(const std::vector<std::string>& header) {
+std::vector<CsvColumn> csvColumnsOf(std::span<const std::string_view> header) {
   std::vector<CsvColumn> columns;
-  for (const std::string& name : header) columns.push_back(columnOf(name));
+  for (const std::string_view name : header) columns.push_back(columnOf(std::string(name)));
   return columns;
 }
 
@@ -227,99 +273,112 @@ bool namesAField(const std::vector<CsvColumn>& columns) {
   });
 }
 
-ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<CsvColumn>& columns) {
-  ContactDraft d;
-  std::string first, middle, last, department;
-  // The address sets in the order of their first column, and the labels of number sets:
-  // a row has a few, so a list is quicker than a map.
-  std::vector<std::pair<std::string_view, AddressSet>> sets;
-  std::vector<std::pair<std::string_view, std::string>> typeOf;
-  const auto setOf = [&sets](std::string_view group) -> AddressSet& {
-    for (auto& [name, set] : sets)
-      if (name == group) return set;
-    return sets.emplace_back(group, AddressSet{}).second;
+void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColumn>& columns, ContactDraft& d) {
+  // The remark lines keep their room from row to row too (a row's are mostly longer
+  // than a string holds without one); those the row does not reach are dropped below.
+  std::vector<std::string> remarks;
+  remarks.swap(d.remarks);
+  d.clear();
+  d.remarks.swap(remarks);
+  for (std::string& line : d.remarks) line.clear();
+  size_t lines = 0;
+  const auto remarkLine = [&](size_t k) -> std::string& {
+    if (d.remarks.size() <= k) d.remarks.resize(k + 1);
+    lines = std::max(lines, k + 1);
+    return d.remarks[k];
   };
-  struct Number {
-    std::string number, label, group;
-    int rank;
-  };
-  std::vector<Number> numbers;
-  std::vector<std::string> notes;
+  thread_local RowParts parts;
+  parts.clear();
   for (size_t k = 0; k < row.size() && k < columns.size(); ++k) {
     const CsvColumn& c = columns[k];
     const std::string_view v = trimBlanks(row[k]);
-    const std::string& raw = row[k];  // blanks at the start are kept, as the export wrote them
+    const std::string_view raw = row[k];  // blanks at the start are kept, as the export wrote them
     const bool remark = c.kind == ColumnKind::Field && contactField(c.field).role == ExchangeRole::Line;
     if (v.empty() && !remark) continue;
     const bool ofASet = c.kind >= ColumnKind::Street && c.kind <= ColumnKind::Country;
-    AddressSet* set = ofASet ? &setOf(c.group) : nullptr;
+    AddressSet* set = ofASet ? &parts.setOf(c.group) : nullptr;
     switch (c.kind) {
       case ColumnKind::Unused: case ColumnKind::Ignored: break;
       case ColumnKind::Field:
         // Every remark column keeps its line in its place, blank or not.
         if (remark) {
-          const size_t line = size_t(c.field) - size_t(FieldId::Remark1);
-          if (d.remarks.size() <= line) d.remarks.resize(line + 1);
-          d.remarks[line] = trimPadding(raw);
+          remarkLine(size_t(c.field) - size_t(FieldId::Remark1)) = trimPadding(raw);
         } else {
           d[c.field] = raw;
         }
         break;
-      case ColumnKind::First: first = v; break;
-      case ColumnKind::Middle: middle = v; break;
-      case ColumnKind::Last: last = v; break;
-      case ColumnKind::Department: department = v; break;
+      case ColumnKind::First: parts.first = v; break;
+      case ColumnKind::Middle: parts.middle = v; break;
+      case ColumnKind::Last: parts.last = v; break;
+      case ColumnKind::Department: parts.department = v; break;
       case ColumnKind::Street: set->street.push_back(raw); break;
       case ColumnKind::City: set->city = raw; break;
       case ColumnKind::Region: set->region = raw; break;
       case ColumnKind::Postal: set->postal = raw; break;
       case ColumnKind::Country: set->country = v; break;
       case ColumnKind::Phone:
-        for (std::string& n : valuesOf(v)) numbers.push_back({std::move(n), c.label, c.group, 0});
+        eachValueOf(v, [&](std::string_view n) { parts.numbers.push_back({n, c.label, c.group, 0}); });
         break;
-      case ColumnKind::PhoneType: typeOf.emplace_back(c.group, typeLabel(v)); break;
-      case ColumnKind::Note: notes.emplace_back(v); break;
+      case ColumnKind::PhoneType: parts.typeOf.emplace_back(c.group, typeLabel(v)); break;
+      case ColumnKind::Note: parts.notes.push_back(v); break;
       case ColumnKind::Labelled:
         if (emptyDate(v)) break;
-        for (std::string& value : valuesOf(v))
-          if (const RemarkLabel* label = remarkLabel(c.label)) d.labelled.push_back({label, std::move(value)});
+        if (const RemarkLabel* label = remarkLabel(c.label))
+          eachValueOf(v, [&](std::string_view value) { d.labelled.push_back({label, std::string(value)}); });
         break;
     }
   }
   // "Last, First Middle", as the record form keeps a name; a Name column otherwise.
-  if (!last.empty()) d[FieldId::Name] = last + (first.empty() && middle.empty() ? "" : ", ") + joined({first, middle}, " ");
-  else if (d[FieldId::Name].empty()) d[FieldId::Name] = joined({first, middle}, " ");
-  if (!department.empty()) d[FieldId::Company] = joined({d[FieldId::Company], department}, ", ");
+  std::string& name = d[FieldId::Name];
+  if (!parts.last.empty()) {
+    name.assign(parts.last);
+    if (!parts.first.empty() || !parts.middle.empty()) name.append(", ");
+    appendJoined(name, {parts.first, parts.middle}, " ");
+  } else if (name.empty()) {
+    appendJoined(name, {parts.first, parts.middle}, " ");
+  }
+  if (!parts.department.empty()) {
+    std::string& company = d[FieldId::Company];
+    if (!company.empty()) company.append(", ");
+    company.append(parts.department);
+  }
   bool placed = false;
-  for (const auto& [group, a] : sets) {
+  for (size_t k = 0; k < parts.setCount; ++k) {
+    const AddressSet& a = parts.sets[k];
     if (!a.any()) continue;
     if (!placed) {
       placed = true;
-      d[FieldId::Address] = joined(a.street, ", ");
+      appendJoined(d[FieldId::Address], a.street, ", ");
       d[FieldId::City] = a.city;
       d[FieldId::State] = a.region;
       d[FieldId::Zip] = a.postal;
-      if (!a.country.empty()) d.labelled.push_back({remarkLabel("Country"), a.country});
+      if (!a.country.empty()) d.labelled.push_back({remarkLabel("Country"), std::string(a.country)});
       continue;
     }
-    const std::string whole = joined({joined(a.street, ", "), a.city, a.region, a.postal, a.country}, ", ");
-    const std::string label = group == "work" ? "Work address" : group == "home" ? "Home address" : "Address";
-    d.labelled.push_back({remarkLabel(label), whole});
+    std::string whole, street;
+    appendJoined(street, a.street, ", ");
+    appendJoined(whole, {street, a.city, a.region, a.postal, a.country}, ", ");
+    d.labelled.push_back({remarkLabel(a.group == "work" ? "Work address" : a.group == "home" ? "Home address" : "Address"),
+                          std::move(whole)});
   }
-  for (Number& n : numbers) {
-    for (const auto& [group, label] : typeOf)
+  for (Number& n : parts.numbers) {
+    for (const auto& [group, label] : parts.typeOf)
       if (n.label.empty() && group == n.group) n.label = label;
     n.rank = phoneRank(n.label);
   }
-  std::stable_sort(numbers.begin(), numbers.end(), [](const Number& a, const Number& b) { return a.rank < b.rank; });
-  for (Number& n : numbers) d.phones.push_back({std::move(n.number), std::move(n.label)});
-  for (const std::string& note : notes) {
+  // In the order of their rank, those of one rank as the row gives them.
+  for (int rank = 0, last = 0; rank <= last; ++rank)
+    for (const Number& n : parts.numbers) {
+      last = std::max(last, n.rank);
+      if (n.rank == rank) d.phones.push_back({std::string(n.number), std::string(n.label)});
+    }
+  for (const std::string_view note : parts.notes) {
     size_t start = 0;
-    for (size_t end; (end = note.find_first_of("\r\n", start)) != std::string::npos; start = end + 1)
-      if (end > start) d.remarks.push_back(note.substr(start, end - start));
-    if (start < note.size()) d.remarks.push_back(note.substr(start));
+    for (size_t end; (end = note.find_first_of("\r\n", start)) != std::string_view::npos; start = end + 1)
+      if (end > start) remarkLine(lines) = note.substr(start, end - start);
+    if (start < note.size()) remarkLine(lines) = note.substr(start);
   }
-  return d;
+  d.remarks.resize(lines);
 }
 
 }  // namespace corvalin

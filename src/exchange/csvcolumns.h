@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,11 @@ struct CsvColumn {
 };
 
 // Each header name read (any letter case, blanks around it ignored).
-std::vector<CsvColumn> csvColumnsOf(const std::vector<std::string>& header);
+std::vector<CsvColumn> csvColumnsOf(std::span<const std::string_view> header);
 // Whether any column names something a contact holds.
 bool namesAField(const std::vector<CsvColumn>& columns);
-// The draft of one row.
-ContactDraft csvDraftOf(const std::vector<std::string>& row, const std::vector<CsvColumn>& columns);
+// The draft of one row, into `draft` (emptied first, so one draft serves every row).
+void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColumn>& columns,
+                ContactDraft& draft);
 
 }  // namespace corvalin

@@ -31,17 +31,68 @@ bool sameContact(const ContactRecord& a, const ContactRecord& b) {
 }  // namespace
 
 bool readAnyContact(const ImportPlan& plan) {
-  return !plan.records.empty() || !plan.changes.empty() || plan.unchanged > 0 || plan.already > 0;
+  return plan.added > 0 || plan.updated > 0 || plan.unchanged > 0 || plan.already > 0;
 }
+
+void HashTable::place(Slot slot) {
+  size_t at = slot.key & (slots_.size() - 1);
+  while (slots_[at].value != kEmpty) at = (at + 1) & (slots_.size() - 1);
+  slots_[at] = slot;
+}
+
+void HashTable::add(uint64_t hash, int32_t value) {
+  // At most half full, so a probe ends soon; doubled (and every entry placed again) past it.
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, 2 * old.size()), Slot{0, kEmpty});
+    for (const Slot& slot : old)
+      if (slot.value != kEmpty) place(slot);
+  }
+  place({keyOf(hash), value});
+  ++used_;
+}
+
+namespace {
+
+// The plan's own records: a plan of a text alone, which stores nothing.
+class InMemory final : public ImportTarget {
+ public:
+  explicit InMemory(ImportPlan& plan) : plan_(plan) {}
+  bool add(const ContactRecord& record, std::string_view uid) override {
+    plan_.records.push_back(record);
+    uids_.emplace_back(uid);
+    return true;
+  }
+  bool replaceAdded(int32_t index, const ContactRecord& record) override {
+    plan_.records[size_t(index)] = record;
+    return true;
+  }
+  bool change(int32_t, const ContactRecord&) override { return true; }  // none stored
+  bool addedRecord(int32_t index, ContactRecord& record) override {
+    record = plan_.records[size_t(index)];
+    return true;
+  }
+  bool addedUid(int32_t index, std::string& uid) override {
+    uid = uids_[size_t(index)];
+    return true;
+  }
+
+ private:
+  ImportPlan& plan_;
+  std::vector<std::string> uids_;
+};
+
+uint64_t hashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+}  // namespace
 
 uint64_t ImportPlanner::sameness(const ContactRecord& r) {
   // Held only while the import runs, so the library's own hash will do.
-  const std::hash<std::string_view> hash;
-  uint64_t h = hash({r.name, sizeof r.name});
+  uint64_t h = hashOf({r.name, sizeof r.name});
   for (const std::string_view field : {std::string_view(r.company, sizeof r.company),
                                        std::string_view(r.phone, sizeof r.phone),
                                        std::string_view(r.customDial, sizeof r.customDial)})
-    h = (h ^ hash(field)) * 0x100000001b3ull;
+    h = (h ^ hashOf(field)) * 0x100000001b3ull;
   return h;
 }
 
@@ -52,79 +103,90 @@ bool ImportPlanner::same(const ContactRecord& a, const ContactRecord& b) {
          std::memcmp(a.customDial, b.customDial, sizeof a.customDial) == 0;
 }
 
-void ImportPlanner::know(const ContactRecord& record, int64_t at) {
-  if (indexed_) known_.emplace(sameness(record), at);
-  else knownList_.emplace_back(sameness(record), at);
-}
-
-bool ImportPlanner::known(const ContactRecord& record) const {
-  if (!indexed_) {
-    known_.reserve(size_t(kMaxRecords));
-    known_.insert(knownList_.begin(), knownList_.end());
-    indexed_ = true;
-  }
-  const auto [from, to] = known_.equal_range(sameness(record));
-  for (auto it = from; it != to; ++it) {
-    const int64_t at = it->second;
-    const ContactRecord& other = at >= 0 ? stored_[size_t(at)] : plan_.records[size_t(-1 - at)];
-    if (same(other, record)) return true;
-  }
-  return false;
+bool ImportPlanner::known(const ContactRecord& record, uint64_t hash) {
+  return known_.any(hash, [&](int32_t at) {
+    if (at >= 0) return same(stored_[size_t(at)], record);
+    return write(target_.addedRecord(-1 - at, other_)) && same(other_, record);
+  });
 }
 
 ImportPlanner::ImportPlanner(std::span<const ContactRecord> stored,
-                             std::span<const IdentityLine> identities)
-    : stored_(stored) {
-  // Room for a full directory from the start: no table grown and hashed again.
-  storedByUid_.reserve(identities.size());
-  knownList_.reserve(stored.size());
-  addedByUid_.reserve(size_t(kMaxRecords) - std::min(stored.size(), size_t(kMaxRecords)));
+                             std::span<const IdentityLine> identities, ImportTarget* target)
+    : stored_(stored),
+      identities_(identities),
+      inMemory_(target ? nullptr : std::make_unique<InMemory>(plan_)),
+      target_(target ? *target : *inMemory_) {
   for (size_t k = 0; k < stored.size(); ++k) {
-    if (k < identities.size()) storedByUid_.emplace(identities[k].uid, k);
-    know(stored[k], int64_t(k));
+    if (k < identities.size()) storedByUid_.add(hashOf(identities[k].uid), int32_t(k));
+    known_.add(sameness(stored[k]), int32_t(k));
   }
-  // The room it can take at most, reserved but not touched: no copying as it grows.
-  plan_.records.reserve(size_t(kMaxRecords) - std::min(stored.size(), size_t(kMaxRecords)));
+}
+
+ImportPlanner::~ImportPlanner() = default;
+
+// A failed write stops the reading; nothing of the import is stored.
+bool ImportPlanner::write(bool written) {
+  if (!written) plan_.unwritten = true;
+  return written;
+}
+
+void ImportPlanner::addRecord(const ContactRecord& record, uint64_t hash, std::string_view uid, bool hasUid) {
+  if (plan_.added >= room_) {
+    plan_.overfull = true;
+    return;
+  }
+  if (!write(target_.add(record, hasUid ? uid : std::string_view()))) return;
+  if (hasUid) addedByUid_.add(hashOf(uid), plan_.added);
+  known_.add(hash, -1 - plan_.added);
+  ++plan_.added;
 }
 
 void ImportPlanner::take(const ContactDraft& draft) {
+  if (plan_.unwritten || plan_.overfull) return;
   const ContactRecord record = recordFromDraft(draft, plan_.counts);
   if (isBlankContact(record)) {
     ++plan_.blank;
     return;
   }
   const bool hasUid = keepableUid(draft.uid);
-  if (hasUid) {
-    if (const auto found = storedByUid_.find(draft.uid); found != storedByUid_.end()) {
-      const size_t index = found->second;
-      // A card given twice counts once: the later one is what the contact becomes.
-      if (const auto change = changeOf_.find(index); change != changeOf_.end()) {
-        plan_.changes[change->second].record = record;
-      } else if (sameContact(stored_[index], record)) {
-        ++plan_.unchanged;
-      } else {
-        changeOf_.emplace(index, plan_.changes.size());
-        plan_.changes.push_back({int32_t(index + 1), record});
-      }
-      return;
-    }
-    if (const auto found = addedByUid_.find(draft.uid); found != addedByUid_.end()) {
-      plan_.records[found->second] = record;
-      know(record, -1 - int64_t(found->second));
-      return;
-    }
-  } else if (known(record)) {
-    ++plan_.already;
+  if (!hasUid) {
+    const uint64_t hash = sameness(record);  // once, for the look-up and the table
+    if (known(record, hash)) ++plan_.already;
+    else if (!plan_.unwritten) addRecord(record, hash, {}, false);
     return;
   }
-  if (hasUid) addedByUid_.emplace(draft.uid, plan_.records.size());
-  know(record, -1 - int64_t(plan_.records.size()));
-  plan_.records.push_back(record);
-  plan_.uids.push_back(hasUid ? draft.uid : std::string());
+  const uint64_t uidHash = hashOf(draft.uid);
+  int32_t index = -1;
+  const auto holdsUid = [&](bool holds, int32_t k) {
+    if (holds) index = k;
+    return holds;
+  };
+  if (storedByUid_.any(uidHash, [&](int32_t k) { return holdsUid(identities_[size_t(k)].uid == draft.uid, k); })) {
+    // A card given twice counts once: the later one is what the contact becomes.
+    if (changed_.empty()) changed_.resize(stored_.size());
+    if (changed_[size_t(index)]) {
+      write(target_.change(index + 1, record));
+    } else if (sameContact(stored_[size_t(index)], record)) {
+      ++plan_.unchanged;
+    } else if (write(target_.change(index + 1, record))) {
+      changed_[size_t(index)] = true;
+      ++plan_.updated;
+    }
+    return;
+  }
+  if (addedByUid_.any(uidHash, [&](int32_t k) {
+        return holdsUid(write(target_.addedUid(k, uid_)) && uid_ == draft.uid, k);
+      })) {
+    if (write(target_.replaceAdded(index, record))) known_.add(sameness(record), -1 - index);
+    return;
+  }
+  if (!plan_.unwritten) addRecord(record, sameness(record), draft.uid, true);
 }
 
 ImportReader::ImportReader(ImportPlanner& planner, int64_t room, bool cardsOnly)
-    : planner_(planner), room_(room), cardsOnly_(cardsOnly) {}
+    : planner_(planner), room_(room), cardsOnly_(cardsOnly) {
+  planner.limit(room);
+}
 ImportReader::~ImportReader() = default;
 
 bool ImportReader::stop(std::string problem) {
@@ -159,7 +221,11 @@ bool ImportReader::start(bool atEnd) {
 
 bool ImportReader::checkBounds() {
   const ImportPlan& plan = planner_.plan();
-  if (int64_t(plan.records.size()) > room_) {
+  if (plan.unwritten) {
+    stopped_ = true;
+    return false;
+  }
+  if (plan.overfull) {
     full_ = true;
     return stop("more contacts than the " + std::to_string(room_) +
                 " the directory has room for (at most " + std::to_string(kMaxRecords) + ")");
@@ -215,8 +281,8 @@ ImportPlan planImport(std::string_view text) {
 }
 
 std::string importSummary(const ImportPlan& plan) {
-  std::string line = amount(int32_t(plan.records.size()), "contact", "contacts") + " added, " +
-                     std::to_string(plan.changes.size()) + " updated, " +
+  std::string line = amount(plan.added, "contact", "contacts") + " added, " +
+                     std::to_string(plan.updated) + " updated, " +
                      std::to_string(plan.unchanged) + " unchanged, " +
                      amount(plan.counts.fieldsCut, "field", "fields") + " cut, " +
                      amount(plan.counts.transliterated, "character", "characters") + " transliterated";

@@ -2,6 +2,7 @@
 // and the delete rebuild, and a crash between the two files never hands a UID to
 // another contact.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,6 +51,27 @@ bool isVersion4Uid(const std::string& uid) {
 }
 
 using Identities = InFolder;
+
+// A fingerprint is part of corv.uid: the same bytes give the same one in every version
+// (these were written by the first), one at a time or many together.
+TEST(Fingerprints, StayTheSameAndManyAtOnceGiveEachOnesOwn) {
+  ContactRecord blank;
+  std::memset(&blank, ' ', sizeof blank);
+  ContactRecord ann = blank;
+  std::memcpy(ann.name, "Ann", 3);
+  ContactRecord last = ann;
+  last.remarks[6][51] = 'z';  // the last byte, past the whole words
+  EXPECT_EQ(corvalin::recordFingerprint(blank), 0xb114bf3d63f0427cull);
+  EXPECT_EQ(corvalin::recordFingerprint(ann), 0xbc40b3102f59db43ull);
+  EXPECT_EQ(corvalin::recordFingerprint(last), 0xbc40ed102f5a3dd1ull);
+  std::vector<ContactRecord> many;
+  for (int n = 0; n < 11; ++n) many.push_back(named("Contact " + std::to_string(n)));
+  for (size_t count = 0; count <= many.size(); ++count) {
+    std::vector<uint64_t> out(count);
+    corvalin::recordFingerprints(std::span(many).first(count), out);
+    for (size_t k = 0; k < count; ++k) EXPECT_EQ(out[k], corvalin::recordFingerprint(many[k])) << count << " " << k;
+  }
+}
 
 TEST_F(Identities, EveryStepKeepsEachContactsUidAndRecordsStay551Bytes) {
   std::string why;

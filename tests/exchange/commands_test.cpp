@@ -191,6 +191,40 @@ TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
   EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
 }
 
+// A file of many cards goes to the new directory as it is read, so the checks against
+// the contacts added before look at records already written: a later card with an
+// earlier one's UID takes its place (and the UID stays paired with it), an entry without
+// a UID equal to an early contact is skipped, one equal to a contact as it was before
+// such a card is not.
+TEST_F(Commands, AManyCardImportChecksAgainstTheContactsAlreadyWritten) {
+  const auto card = [](const std::string& uid, const std::string& name, int n) {
+    char phone[16];
+    std::snprintf(phone, sizeof phone, "212555%04d", n);
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + (uid.empty() ? "" : "UID:" + uid + "\r\n") + "FN:" + name +
+           "\r\nTEL:" + phone + "\r\nEND:VCARD\r\n";
+  };
+  std::string text;
+  for (int n = 0; n < 3000; ++n) text += card("u-" + std::to_string(n), "Person " + std::to_string(n), n);
+  text += card("u-1", "Changed One", 1);     // over the second contact, long written
+  text += card("u-2998", "Changed Late", 2998);  // over one not written yet
+  text += card("", "Person 5", 5);           // already there
+  text += card("", "Person 2999", 2999);     // already there, among the latest
+  text += card("", "Person 1", 1);           // as the second contact was: new again
+  int code = -1;
+  EXPECT_EQ(imported(dir_ / "many.vcf", text, code),
+            "3001 contacts added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "2 entries skipped: 2 already there\n");
+  EXPECT_EQ(code, 0);
+  const std::string cards = exported(corvalin::ExchangeFormat::VCard);
+  for (const auto& [uid, name] : {std::pair{"u-1", "Changed One"}, {"u-2998", "Changed Late"}, {"u-0", "Person 0"}}) {
+    const size_t at = cards.find(std::string("UID:") + uid + "\r\n");
+    ASSERT_NE(at, std::string::npos) << uid;
+    EXPECT_EQ(cards.find(std::string("UID:") + uid + "\r\n", at + 1), std::string::npos) << uid;
+    const std::string rest = cards.substr(at, cards.find("END:VCARD", at) - at);
+    EXPECT_NE(rest.find(std::string("FN:") + name + "\r\n"), std::string::npos) << uid << ":\n" << rest;
+  }
+}
+
 // An import that gives no contact exits 1, saying so; one that gives any exits 0. A
 // byte-order mark is read as one, not as the start of the first line.
 TEST_F(Commands, AnImportThatGivesNoContactExitsOne) {
