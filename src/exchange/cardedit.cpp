@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "exchange/contact.h"
+#include "exchange/syncmerge.h"
 #include "exchange/text.h"
 #include "exchange/vcard.h"
 
@@ -154,6 +155,7 @@ class Edit {
     return first;
   }
   const Line& line(size_t k) const { return o_.lines[k]; }
+  size_t size() const { return o_.lines.size(); }
 
   // Property `name` given `value` (escaped): at line `at` with its parameters, or added;
   // an empty value removes it.
@@ -245,28 +247,135 @@ void setPhone(Edit& edit, const ContactRecord& r) {
   edit.set(at, "TEL", value, company ? ";TYPE=WORK,VOICE" : ";TYPE=HOME,VOICE");
 }
 
-// The remark lines, less those the card's other properties give (further numbers and
-// the like), into the first NOTE; other NOTEs go, their lines being in it.
+// The remark line's label row ("E-mail" of "E-mail: ann@x.org") and its value; none
+// when the line has no label.
+const RemarkLabel* labelOfLine(std::string_view text, std::string_view& value) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (text.size() > label.label.size() + 1 && text.starts_with(label.label) &&
+        text.substr(label.label.size(), 2) == ": ") {
+      value = text.substr(label.label.size() + 2);
+      return &label;
+    }
+  return nullptr;
+}
+
+// A label whose line is a property of its own (an e-mail, a further number, a title),
+// not a part of N or ADR, nor a whole second address.
+bool ownProperty(const RemarkLabel& label) {
+  return label.property != "N" && label.property != "ADR" && label.type != "extension";
+}
+
+// A property of the card that the import turns into one labelled remark line, with that
+// line as the record holds it: what an edit of the line in Corvalin is written back to.
+struct LabelledProperty {
+  size_t at;
+  std::string line;
+};
+
+// The line that property `line` alone gives, read as in a card of this program's (where
+// a number is a further one unless it is marked preferred); empty unless it gives one
+// labelled line of its own.
+std::string labelledLineOf(std::string_view card, const Line& line, std::string_view version) {
+  std::string alone = "BEGIN:VCARD\r\nVERSION:" + std::string(version) + "\r\nPRODID:" +
+                      std::string(kVCardProductId) + "\r\n";
+  alone.append(card.substr(line.begin, line.end - line.begin));
+  if (!alone.ends_with('\n')) alone += "\r\n";
+  alone += "END:VCARD\r\n";
+  const ContactRecord record = compactRemarks(cardRecord(alone));
+  std::string text;
+  for (const ContactField& field : kContactFields) {
+    if (field.role != ExchangeRole::Line || trimPadding(storedText(record, field)).empty()) continue;
+    if (!text.empty()) return {};  // wrapped onto more than one line
+    text = exchangeText(record, field);
+  }
+  std::string_view value;
+  const RemarkLabel* label = labelOfLine(text, value);
+  return label != nullptr && ownProperty(*label) && label->property == line.name ? text : std::string();
+}
+
+std::vector<LabelledProperty> labelledProperties(const Edit& edit, std::string_view card) {
+  std::string version = "3.0";
+  if (const std::optional<size_t> at = edit.find("VERSION")) version = trimBlanks(edit.line(*at).value);
+  const std::optional<size_t> ownNumber = edit.find("TEL", true);
+  std::vector<LabelledProperty> out;
+  for (size_t k = 0; edit.usable() && k < edit.size(); ++k) {
+    const Line& line = edit.line(k);
+    if (line.depth != 1 || k == ownNumber ||
+        std::none_of(std::begin(kRemarkLabels), std::end(kRemarkLabels),
+                     [&](const RemarkLabel& label) { return ownProperty(label) && label.property == line.name; }))
+      continue;
+    if (std::string text = labelledLineOf(card, line, version); !text.empty()) out.push_back({k, std::move(text)});
+  }
+  return out;
+}
+
+// Property `at` given the value of a labelled line; a tel: URI stays one.
+void setLabelledValue(Edit& edit, size_t at, std::string_view value) {
+  const Line& line = edit.line(at);
+  std::string written = escape(value);
+  if (line.name == "TEL" && asciiUpper(trimBlanks(line.value).substr(0, 4)) == "TEL:")
+    written = "tel:" + std::string(value.starts_with('+') ? "+" : "") + digitsOf(value);
+  edit.set(at, line.name, written);
+}
+
+// The remark lines written back. A property the card gives a labelled line by (an
+// e-mail, a further number) stays where its line is still there, takes the new value
+// where only its value was changed in Corvalin, and goes where the line was removed; a
+// labelled line added in Corvalin becomes its property. The lines that the card's other
+// properties give (a prefix, a country, a second address) stay theirs; the rest go into
+// the first NOTE, and other NOTEs go, their lines being in it.
 void setNote(Edit& edit, std::string_view card, const ContactRecord& r) {
-  Edit withoutNote(card);
-  withoutNote.remove("NOTE");
-  const ContactRecord others = compactRemarks(cardRecord(withoutNote.text()));
-  std::vector<std::string> given;
-  for (const ContactField& field : kContactFields)
-    if (field.role == ExchangeRole::Line && !trimPadding(storedText(others, field)).empty())
-      given.push_back(exchangeText(others, field));
   std::vector<std::string> lines;
   const ContactRecord compact = compactRemarks(r);
-  for (const ContactField& field : kContactFields) {
-    if (field.role != ExchangeRole::Line || trimPadding(storedText(compact, field)).empty()) continue;
-    std::string text = exchangeText(compact, field);
-    if (const auto g = std::find(given.begin(), given.end(), text); g != given.end()) given.erase(g);
-    else lines.push_back(std::move(text));
+  for (const ContactField& field : kContactFields)
+    if (field.role == ExchangeRole::Line && !trimPadding(storedText(compact, field)).empty())
+      lines.push_back(exchangeText(compact, field));
+  std::vector<bool> taken(lines.size());
+  const auto take = [&](std::string_view text) {
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (!taken[k] && lines[k] == text) {
+        taken[k] = true;
+        return true;
+      }
+    return false;
+  };
+  const std::vector<LabelledProperty> properties = labelledProperties(edit, card);
+  std::vector<const LabelledProperty*> lost;
+  for (const LabelledProperty& p : properties)
+    if (!take(p.line)) lost.push_back(&p);
+  Edit others(card);
+  others.remove("NOTE");
+  for (const LabelledProperty& p : properties) others.set(p.at, others.line(p.at).name, std::string());
+  const ContactRecord given = compactRemarks(cardRecord(others.text()));
+  for (const ContactField& field : kContactFields)
+    if (field.role == ExchangeRole::Line && !trimPadding(storedText(given, field)).empty())
+      take(exchangeText(given, field));
+  for (const LabelledProperty* p : lost) {
+    std::string_view was, now;
+    const RemarkLabel* label = labelOfLine(p->line, was);
+    size_t k = 0;
+    while (k < lines.size() && (taken[k] || labelOfLine(lines[k], now) != label)) ++k;
+    if (k == lines.size()) {
+      edit.set(p->at, edit.line(p->at).name, std::string());
+      continue;
+    }
+    taken[k] = true;
+    setLabelledValue(edit, p->at, now);
+  }
+  std::string note;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (taken[k]) continue;
+    std::string_view value;
+    const RemarkLabel* label = labelOfLine(lines[k], value);
+    if (label != nullptr && ownProperty(*label)) {
+      edit.set(std::nullopt, label->property, escape(value),
+               label->type.empty() ? std::string() : ";TYPE=" + std::string(label->type));
+      continue;
+    }
+    note += (note.empty() ? "" : "\n") + lines[k];
   }
   const std::optional<size_t> at = edit.find("NOTE");
   edit.remove("NOTE");
-  std::string note;
-  for (const std::string& line : lines) note += (note.empty() ? "" : "\n") + line;
   edit.set(at, "NOTE", escape(note));
 }
 

@@ -18,7 +18,7 @@ namespace corvalin {
 namespace {
 
 constexpr size_t kFoldOctets = 75;
-constexpr std::string_view kProductId = "-//Corvalin//NONSGML Corvalin//EN";
+constexpr std::string_view kProductId = kVCardProductId;
 // The longest line kept: far beyond any text a record holds, short of exhausting memory.
 constexpr size_t kMaxLine = size_t(4) << 20;
 // Cards inside cards (an AGENT's) deeper than this are no address book's.

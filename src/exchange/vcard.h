@@ -19,6 +19,10 @@ struct VCardReading {
   int32_t unended = 0;  // cards the text ends inside, dropped
 };
 
+// The PRODID of the cards this program writes: a card that carries it is read as one of
+// ours (its numbers are further ones unless one is marked preferred).
+inline constexpr std::string_view kVCardProductId = "-//Corvalin//NONSGML Corvalin//EN";
+
 // The text begins (after blanks and a byte-order mark) with BEGIN:VCARD.
 bool looksLikeVCard(std::string_view text);
 

@@ -45,7 +45,8 @@ struct Case {
   const char* value;   // the field's new stored text in Corvalin
   std::string expected;
   // Read back, the card gives the record it was written from. Not so where the card's
-  // next number steps up into the emptied phone: the sync then takes what the card says.
+  // next number steps up into the emptied phone, or where the remark lines come back
+  // closed up or in the card's order: the sync then takes what the card says.
   bool readsBack = true;
 };
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.what; }
@@ -67,6 +68,15 @@ const Case kCases[] = {
      "likes coffee", replaced(kCard, "NOTE:met at the fair\\nlikes tea", "NOTE:met at the fair\\nlikes coffee")},
     {"the dial string is added as its own property", FieldId::CustomDial, "9,2125550199",
      replaced(kCard, "END:VCARD", "X-CORVALIN-DIAL:9\\,2125550199\r\nEND:VCARD")},
+    // Remark lines 3 and 4 hold "Cell: +1 212 555 0100" and "E-mail: ann@example.org".
+    {"an e-mail edited in Corvalin is written into its EMAIL", FieldId::Remark4, "E-mail: ann@lee.example",
+     replaced(kCard, "EMAIL;TYPE=INTERNET:ann@example.org", "EMAIL;TYPE=INTERNET:ann@lee.example")},
+    {"a further number edited in Corvalin is written into its TEL", FieldId::Remark3, "Cell: (917) 555-0142",
+     replaced(kCard, "TEL;TYPE=CELL:+1 212 555 0100", "TEL;TYPE=CELL:(917) 555-0142")},
+    {"a labelled line emptied in Corvalin removes its property", FieldId::Remark4, "",
+     replaced(kCard, "EMAIL;TYPE=INTERNET:ann@example.org\r\n", ""), false},
+    {"a labelled line added in Corvalin becomes its property", FieldId::Remark7, "Title: Engineer",
+     replaced(kCard, "END:VCARD", "TITLE:Engineer\r\nEND:VCARD"), false},
 };
 
 class CardEdit : public ::testing::TestWithParam<Case> {};
