@@ -87,9 +87,10 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     for (const dirent* entry; (entry = ::readdir(listing)) != nullptr;) present.insert(entry->d_name);
     ::closedir(listing);
   }
-  // Every card to a scratch file first, then the renames: a reader of the folder finds
-  // each card whole or not at all. An export is made again after a crash, so the cards
-  // are not flushed one by one (that would make a large export crawl); the folder is.
+  // Every card to a scratch file first, then one flush of the file system, then the
+  // renames: a reader of the folder finds each card whole or not at all, after a power
+  // cut too (a name never comes to stand for a card whose bytes did not reach the disk).
+  // One flush for all, as a flush a card would make a large export crawl.
   std::vector<Pending> pending;
   for (size_t k = 0; k < records.size() && result.problem.empty(); ++k) {
     const std::string uid = k < identities.size() ? identities[k].uid : std::string();
@@ -107,6 +108,8 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     }
     pending.push_back({std::move(scratch), target});
   }
+  if (result.problem.empty() && !pending.empty() && ::syncfs(dir) != 0)
+    result.problem = console::fileFailureReason(errno);
   if (!result.problem.empty()) {
     removeAll(pending);
     vpc::diskClose(dir);
