@@ -118,28 +118,39 @@ CardStamp stampOf(const struct stat& st) {
           uint64_t(st.st_ino), 0};
 }
 
-// A card written whole under its name: a scratch file renamed over it, keeping the old
-// card's mode; `stamp` is the new card's. Not flushed one by one: the folder is flushed
-// once, after all the cards (flushCards).
-bool writeCardFile(const std::string& folder, const std::string& path, bool isNew,
-                   const std::string& bytes, CardStamp& stamp, std::string& why) {
+// A card on its way to its name: a scratch file, keeping the old card's mode, that takes
+// the name once every card is on the disk; or, for a card that is a link, none (the card
+// was written through the link, as it stays one).
+struct CardWrite {
+  std::optional<CardScratch> scratch;
+  std::string path;
+  CardStamp* stamp;  // the new card's, filled in as it takes its name
+};
+
+bool startCardFile(const std::string& folder, const std::string& path, bool isNew, const std::string& bytes,
+                   CardStamp& stamp, std::vector<CardWrite>& writes, std::string& why) {
   struct stat st{};
   const bool exists = !isNew && ::lstat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {  // a link: written through, as it stays one
+  if (exists && !S_ISREG(st.st_mode)) {
     if (!console::replaceFile(path, bytes, why)) return false;
     if (::stat(path.c_str(), &st) == 0) stamp = stampOf(st);
     stamp.hash = cardHash(bytes);
     return true;
   }
   CardScratch scratch;
-  if (!writeCardScratch(folder, bytes, exists ? (st.st_mode & 07777) : 0600, scratch) ||
-      !renameCardScratch(scratch, path)) {
+  if (!writeCardScratch(folder, bytes, exists ? (st.st_mode & 07777) : 0600, scratch)) {
     why = console::fileFailureReason(errno);
     return false;
   }
   stamp = stampOf(scratch.written);
   stamp.hash = cardHash(bytes);
+  writes.push_back({std::move(scratch), path, &stamp});
   return true;
+}
+
+void dropScratch(const std::vector<CardWrite>& writes) {
+  for (const CardWrite& w : writes)
+    if (w.scratch) ::unlink(w.scratch->path.c_str());
 }
 
 // The cards on the disk before corv.dir and corv.syn say they are: one flush of the
@@ -446,34 +457,48 @@ class Sync {
   }
 
   // The cards first: a sync killed after them finds them as its own changes next time.
+  // Every card goes to a scratch file, the file system is flushed, and only then do they
+  // take their names (and the deleted cards go): a name never stands for a card whose
+  // bytes did not reach the disk, after a power cut either. The names are flushed last.
   bool writeCards(std::string& problem) {
     size_t done = 0;
+    std::vector<CardWrite> writes;
+    const auto fail = [&](std::string why) {
+      dropScratch(writes);
+      problem = std::move(why);
+      return false;
+    };
     bool wrote = false;
     for (Step& step : steps_) {
       progress_.step("cards written:", ++done, steps_.size());
-      if (step.deleteCard) {
-        if (::unlink(pathOf(cards_[size_t(step.card)].file).c_str()) != 0 && errno != ENOENT) {
-          problem = "cannot delete " + shown(cards_[size_t(step.card)].file) + ": " + std::strerror(errno);
-          return false;
-        }
-        wrote = true;
-        continue;
-      }
       if (!step.writeCard) continue;
       std::string why;
-      CardStamp ignored;
-      if (step.keepBeside && !writeCardFile(folder_, pathOf(step.cardFile + ".conflict"), false,
-                                            cardBytes(step.card), ignored, why)) {
-        problem = "cannot write " + shown(step.cardFile) + ".conflict: " + why;
+      if (step.keepBeside && !startCardFile(folder_, pathOf(step.cardFile + ".conflict"), false,
+                                            cardBytes(step.card), ignoredStamp_, writes, why))
+        return fail("cannot write " + shown(step.cardFile) + ".conflict: " + why);
+      if (!startCardFile(folder_, pathOf(step.cardFile), step.card < 0, step.cardBytes, step.written, writes, why))
+        return fail("cannot write " + shown(step.cardFile) + ": " + why);
+      wrote = true;
+    }
+    std::string why;
+    if (!writes.empty() && !flushCards(folder_, why))
+      return fail("cannot flush the cards of " + shown(folder_) + ": " + why);
+    for (size_t k = 0; k < writes.size(); ++k) {
+      if (!writes[k].scratch) continue;
+      if (!renameCardScratch(*writes[k].scratch, writes[k].path)) {
+        problem = "cannot write " + shown(writes[k].path) + ": " + console::fileFailureReason(errno);
+        dropScratch(std::vector<CardWrite>(writes.begin() + std::ptrdiff_t(k + 1), writes.end()));
         return false;
       }
-      if (!writeCardFile(folder_, pathOf(step.cardFile), step.card < 0, step.cardBytes, step.written, why)) {
-        problem = "cannot write " + shown(step.cardFile) + ": " + why;
+    }
+    for (const Step& step : steps_) {
+      if (!step.deleteCard) continue;
+      if (::unlink(pathOf(cards_[size_t(step.card)].file).c_str()) != 0 && errno != ENOENT) {
+        problem = "cannot delete " + shown(cards_[size_t(step.card)].file) + ": " + std::strerror(errno);
         return false;
       }
       wrote = true;
     }
-    std::string why;
     if (wrote && !flushCards(folder_, why)) {
       problem = "cannot flush the cards of " + shown(folder_) + ": " + why;
       return false;
@@ -582,6 +607,7 @@ class Sync {
   const SyncRequest& request_;
   std::FILE* out_;
   Progress progress_;
+  CardStamp ignoredStamp_;  // of the cards kept beside a conflict, which no state holds
   std::string folder_;
   SyncState state_;
   Directory directory_;

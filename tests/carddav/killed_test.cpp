@@ -3,6 +3,9 @@
 // doubled or given another's UID, and a third sync changes nothing.
 #include "carddav_fixture.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
 
 using namespace carddavtest;
@@ -103,6 +106,39 @@ TEST_F(Killed, AtEachStepASecondSyncFinishesTheJobWithNothingLost) {
   syncPair("corvalin");
   syncPair("phone");
   EXPECT_EQ(cardsIn("phone").size(), 4u);
+}
+
+// The calls of `args` that name files on the disk, as strace writes them, in order.
+std::vector<std::string> diskCalls(const fs::path& root, std::vector<std::string> args) {
+  const fs::path log = root / "calls.log";
+  std::vector<std::string> traced = {"strace", "-f", "-qq", "-o", log.string(), "-e",
+                                     "trace=syncfs,rename,renameat,renameat2"};
+  traced.insert(traced.end(), args.begin(), args.end());
+  EXPECT_EQ(run(traced, root).code, 0);
+  std::vector<std::string> calls;
+  std::istringstream lines(fileText(log));
+  for (std::string line; std::getline(lines, line);)
+    for (const char* call : {"syncfs", "rename"})
+      if (line.find(std::string(call) + "(") != std::string::npos || line.find(std::string(call) + "at") != std::string::npos) {
+        calls.push_back(call);
+        break;
+      }
+  return calls;
+}
+
+// A power cut can lose what was written but not yet flushed: no card may take its name
+// before its bytes are on the disk, or a name could come to stand for an empty card.
+TEST_F(Killed, NoCardTakesItsNameBeforeTheCardsAreOnTheDisk) {
+  add({contact("Lee, Ann", "Acme", "2125550199"), contact("Ng, Bo", "", "3125550142")});
+  for (const auto& args : {std::vector<std::string>{kCorvalin, "--dir", (root_ / "data").string(), "--export",
+                                                    (root_ / "exported").string() + "/"},
+                           std::vector<std::string>{kCorvalin, "--dir", (root_ / "data").string(), "--sync",
+                                                    (root_ / "cards").string()}}) {
+    const std::vector<std::string> calls = diskCalls(root_, args);
+    const auto firstRename = std::find(calls.begin(), calls.end(), "rename");
+    ASSERT_NE(firstRename, calls.end()) << args[3];
+    EXPECT_NE(std::find(calls.begin(), firstRename, "syncfs"), firstRename) << args[3] << ": a card renamed first";
+  }
 }
 
 }  // namespace
