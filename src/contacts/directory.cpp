@@ -537,6 +537,11 @@ class Rebuild final : public ImportTarget {
     return error_ == 0;
   }
 
+  bool storedRecord(int32_t number, ContactRecord& record) override {
+    if (error_ != 0) return false;
+    return read(vpc::diskRead(records_, &record, sizeof record, offsetOf(number)), sizeof record);
+  }
+
   bool addedRecord(int32_t index, ContactRecord& record) override {
     if (error_ != 0) return false;
     if (index >= flushed_) {

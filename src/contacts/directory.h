@@ -33,6 +33,8 @@ class ImportTarget {
   virtual bool replaceAdded(int32_t index, const ContactRecord& record) = 0;
   // Stored record `number` (1 the first) written over; it keeps its UID.
   virtual bool change(int32_t number, const ContactRecord& record) = 0;
+  // Stored record `number` as it stands (a change written over it included), read back.
+  virtual bool storedRecord(int32_t number, ContactRecord& record) = 0;
   // Added record `index` and its UID as they stand, read back.
   virtual bool addedRecord(int32_t index, ContactRecord& record) = 0;
   virtual bool addedUid(int32_t index, std::string& uid) = 0;

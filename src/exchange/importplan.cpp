@@ -68,6 +68,7 @@ class InMemory final : public ImportTarget {
     return true;
   }
   bool change(int32_t, const ContactRecord&) override { return true; }  // none stored
+  bool storedRecord(int32_t, ContactRecord&) override { return false; }
   bool addedRecord(int32_t index, ContactRecord& record) override {
     record = plan_.records[size_t(index)];
     return true;
@@ -105,7 +106,11 @@ bool ImportPlanner::same(const ContactRecord& a, const ContactRecord& b) {
 
 bool ImportPlanner::known(const ContactRecord& record, uint64_t hash) {
   return known_.any(hash, [&](int32_t at) {
-    if (at >= 0) return same(stored_[size_t(at)], record);
+    // A stored contact that an earlier card updated is known as it was and as it is.
+    if (at >= 0)
+      return same(stored_[size_t(at)], record) ||
+             (!changed_.empty() && changed_[size_t(at)] && write(target_.storedRecord(at + 1, other_)) &&
+              same(other_, record));
     return write(target_.addedRecord(-1 - at, other_)) && same(other_, record);
   });
 }
@@ -165,11 +170,12 @@ void ImportPlanner::take(const ContactDraft& draft) {
     // A card given twice counts once: the later one is what the contact becomes.
     if (changed_.empty()) changed_.resize(stored_.size());
     if (changed_[size_t(index)]) {
-      write(target_.change(index + 1, record));
+      if (write(target_.change(index + 1, record))) known_.add(sameness(record), index);
     } else if (sameContact(stored_[size_t(index)], record)) {
       ++plan_.unchanged;
     } else if (write(target_.change(index + 1, record))) {
       changed_[size_t(index)] = true;
+      known_.add(sameness(record), index);
       ++plan_.updated;
     }
     return;

@@ -189,6 +189,18 @@ TEST_F(Commands, ASecondImportAddsNothingAndAChangedCardUpdatesItsContact) {
   std::string expected = cards;
   expected.replace(expected.find("ORG:Acme\\, Inc."), 15, "ORG:Ccme");
   EXPECT_EQ(exported(corvalin::ExchangeFormat::VCard), expected);
+
+  // Changed again, then the same contact without its UID in the same file: already there.
+  std::string again = first;
+  again.replace(again.find("ORG:Ccme"), 8, "ORG:Dcme");
+  std::string withoutUid = again;
+  const size_t uid = withoutUid.find("UID:");
+  ASSERT_NE(uid, std::string::npos);
+  withoutUid.erase(uid, withoutUid.find("\r\n", uid) + 2 - uid);
+  EXPECT_EQ(imported(dir_ / "again.vcf", again + withoutUid, code),
+            "0 contacts added, 1 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
+            "1 entry skipped: 1 already there\n");
+  EXPECT_EQ(std::filesystem::file_size(corvalin::kDirectoryFile), 5 * 551u);
 }
 
 // A file of many cards goes to the new directory as it is read, so the checks against
