@@ -46,3 +46,7 @@ foreach(i RANGE ${last})
       PASS_REGULAR_EXPRESSION "${pattern}'?(: No such file or directory| file not found)")
   endif()
 endforeach()
+
+# An include that climbs out of its folder would pass by the include views above.
+add_test(NAME layers.no_include_climbs_out_of_its_folder
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/no_relative_includes.cmake)
