@@ -4,6 +4,7 @@
 #include "carddav_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -111,7 +112,11 @@ TEST_F(Killed, AtEachStepASecondSyncFinishesTheJobWithNothingLost) {
 // The calls of `args` that name files on the disk, as strace writes them, in order.
 std::vector<std::string> diskCalls(const fs::path& root, std::vector<std::string> args) {
   const fs::path log = root / "calls.log";
-  std::vector<std::string> traced = {"strace", "-f", "-qq", "-o", log.string(), "-e",
+  // The leak checker of a sanitized build cannot run under a tracer, and would say so in
+  // the exit status.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> traced = {"env", "ASAN_OPTIONS=" + std::string(options ? options : "") + ":detect_leaks=0",
+                                     "strace", "-f", "-qq", "-o", log.string(), "-e",
                                      "trace=syncfs,rename,renameat,renameat2"};
   traced.insert(traced.end(), args.begin(), args.end());
   EXPECT_EQ(run(traced, root).code, 0);
