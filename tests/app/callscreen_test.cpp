@@ -649,19 +649,28 @@ TEST_F(DialCommand, TheViewingScreenDialsWithoutAModemPort) {
   EXPECT_EQ(memoOnly, 0);
 }
 
-// A UDP and TCP port on 127.0.0.1 that nothing uses just now.
-int freeLocalPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+// Whether a socket of `type` can be bound to `port` on 127.0.0.1 (0: any); the port.
+int bindLocal(int type, int port) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(port));
   socklen_t size = sizeof address;
-  int port = 0;
+  int bound = 0;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
+    bound = ntohs(address.sin_port);
   ::close(fd);
-  return port;
+  return bound;
+}
+
+// A UDP and TCP port on 127.0.0.1 that nothing uses just now: a softphone listens on
+// both, and the servers of other tests running beside this one take TCP ports.
+int freeLocalPort() {
+  for (int attempt = 0; attempt < 50; ++attempt)
+    if (const int port = bindLocal(SOCK_DGRAM, 0); port > 0 && bindLocal(SOCK_STREAM, port) == port) return port;
+  return 0;
 }
 
 // A softphone's folder: it listens on 127.0.0.1 only, sends a tone, plays into nothing.
