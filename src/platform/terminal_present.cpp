@@ -204,6 +204,15 @@ int sameCells(const Frame& frame, const Shown& shown, int row, int shownRow) {
 
 bool inRows(uint64_t rows, int r) { return (rows >> r) & 1; }
 
+// The most a band of row `a` alone moved by `shift` could gain is no more than `best`.
+bool aloneCannotPay(const int* same, int rows, int a, int shift, int best) {
+  const int first = shift > 0 ? a + 1 : a + shift, last = first + std::abs(shift) - 1;
+  if (first < 0 || last >= rows) return true;  // the band would leave the screen
+  int most = kCols - same[a] - kScrollOverhead - std::abs(shift);
+  for (int e = first; e <= last; ++e) most -= same[e];
+  return most <= best;
+}
+
 // Rows outside `look` are the same on the terminal, so none of them moved.
 Band bestBand(const Frame& frame, const Shown& shown, uint64_t look) {
   const int rows = frame.rows;
@@ -220,6 +229,14 @@ Band bestBand(const Frame& frame, const Shown& shown, uint64_t look) {
   for (int shift = -kMaxShift; shift <= kMaxShift; ++shift) {
     if (shift == 0) continue;
     for (int i = 0; i < count;) {
+      // A changed row whose next row is the same starts a band of that one row at most,
+      // which gains its own cells and loses the rows it would bring into view: where that
+      // cannot pay, its cells need not be compared.
+      if (const int a = changed[i];
+          (i + 1 == count || changed[i + 1] != a + 1) && aloneCannotPay(same, rows, a, shift, best.gain)) {
+        ++i;
+        continue;
+      }
       // A run of changed rows whose contents sit `shift` rows further down (up) on the terminal.
       int gain = 0, r = changed[i];
       const int a = r;
