@@ -367,13 +367,18 @@ void renderFrame(const TermCaps& caps, const Frame& frame, Shown& shown, std::st
   }
   for (int r = 0; r < frame.rows; ++r) {
     if (!inRows(look, r)) continue;
-    for (int c = 0; c < kCols; ++c) {
-      const size_t i = static_cast<size_t>(r) * kCols + c;
-      const uint16_t cell = frame.cells[i];
-      if (shown.cells[i] == cell) continue;
-      shown.cells[i] = cell;
-      if (caps.lastCellScrolls && r == frame.rows - 1 && c == kCols - 1) continue;
-      putCell(caps, frame, r, c, cell, shown, out);
+    const size_t base = static_cast<size_t>(r) * kCols;
+    for (int from = 0; from < kCols; from += kStretch) {
+      // Most of a changed row is as it was: a stretch the same throughout is passed at once.
+      if (differingInStretch(frame.cells.data() + base + from, shown.cells.data() + base + from) == 0) continue;
+      for (int c = from; c < from + kStretch; ++c) {
+        const size_t i = base + static_cast<size_t>(c);
+        const uint16_t cell = frame.cells[i];
+        if (shown.cells[i] == cell) continue;
+        shown.cells[i] = cell;
+        if (caps.lastCellScrolls && r == frame.rows - 1 && c == kCols - 1) continue;
+        putCell(caps, frame, r, c, cell, shown, out);
+      }
     }
   }
   renderCursor(caps, frame, shown, out);
