@@ -33,6 +33,11 @@ constexpr Known kWhole[] = {
     {"nickname", ColumnKind::Labelled, "Nickname"}, {"nick name", ColumnKind::Labelled, "Nickname"},
     {"birthday", ColumnKind::Labelled, "Birthday"}, {"birth date", ColumnKind::Labelled, "Birthday"},
     {"date of birth", ColumnKind::Labelled, "Birthday"},
+    {"birth year", ColumnKind::Year, "Birthday"}, {"birth month", ColumnKind::Month, "Birthday"},
+    {"birth day", ColumnKind::Day, "Birthday"},
+    {"anniversary year", ColumnKind::Year, "Anniversary"},
+    {"anniversary month", ColumnKind::Month, "Anniversary"},
+    {"anniversary day", ColumnKind::Day, "Anniversary"},
     {"anniversary", ColumnKind::Labelled, "Anniversary"},
     {"job title", ColumnKind::Labelled, "Title"}, {"organization title", ColumnKind::Labelled, "Title"},
     {"position", ColumnKind::Labelled, "Title"},
@@ -224,13 +229,26 @@ struct RowParts {
   std::vector<std::pair<std::string_view, std::string_view>> typeOf;
   std::vector<Number> numbers;
   std::vector<std::string_view> notes;
+  // A date given a column each for its year, month and day, by its label.
+  struct DateParts {
+    std::string_view label, year, month, day;
+  };
+  DateParts dates[2];
+  size_t dateCount = 0;
 
   void clear() {
     first = middle = last = department = {};
-    setCount = 0;
+    setCount = dateCount = 0;
     typeOf.clear();
     numbers.clear();
     notes.clear();
+  }
+  DateParts& dateOf(std::string_view label) {
+    for (size_t k = 0; k < dateCount; ++k)
+      if (dates[k].label == label) return dates[k];
+    if (dateCount == std::size(dates)) return dates[dateCount - 1];  // only two labels have parts
+    dates[dateCount] = {label, {}, {}, {}};
+    return dates[dateCount++];
   }
   AddressSet& setOf(std::string_view group) {
     for (size_t k = 0; k < setCount; ++k)
@@ -243,6 +261,27 @@ struct RowParts {
     return set;
   }
 };
+
+bool allDigits(std::string_view v) {
+  return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A date from its parts as ISO 8601 writes it ("1964-08-12", "--08-12" with no year,
+// "1964" alone), as vCard's BDAY takes it; parts that are not numbers as they are, apart
+// by "-". Empty when no part is given.
+std::string joinedDate(std::string_view year, std::string_view month, std::string_view day) {
+  const auto two = [](std::string_view v) { return v.size() == 1 ? "0" + std::string(v) : std::string(v); };
+  const bool numbers = (year.empty() || (allDigits(year) && year.size() == 4)) &&
+                       (month.empty() || (allDigits(month) && month.size() <= 2)) &&
+                       (day.empty() || (allDigits(day) && day.size() <= 2));
+  if (numbers && !month.empty() && !day.empty())
+    return (year.empty() ? std::string("-") : std::string(year)) + "-" + two(month) + "-" + two(day);
+  if (numbers && month.empty() && day.empty()) return std::string(year);
+  std::string out;
+  for (const std::string_view part : {year, month, day})
+    if (!part.empty()) out += (out.empty() ? "" : "-") + std::string(part);
+  return out;
+}
 
 // The parts that are not empty, apart by `separator`, appended to `out`.
 void appendJoined(std::string& out, std::span<const std::string_view> parts, std::string_view separator) {
@@ -321,6 +360,9 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
         break;
       case ColumnKind::PhoneType: parts.typeOf.emplace_back(c.group, typeLabel(v)); break;
       case ColumnKind::Note: parts.notes.push_back(v); break;
+      case ColumnKind::Year: parts.dateOf(c.label).year = v; break;
+      case ColumnKind::Month: parts.dateOf(c.label).month = v; break;
+      case ColumnKind::Day: parts.dateOf(c.label).day = v; break;
       case ColumnKind::Labelled:
         if (emptyDate(v)) break;
         if (const RemarkLabel* label = remarkLabel(c.label))
@@ -361,6 +403,9 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
     d.labelled.push_back({remarkLabel(a.group == "work" ? "Work address" : a.group == "home" ? "Home address" : "Address"),
                           std::move(whole)});
   }
+  for (size_t k = 0; k < parts.dateCount; ++k)
+    if (std::string date = joinedDate(parts.dates[k].year, parts.dates[k].month, parts.dates[k].day); !date.empty())
+      d.labelled.push_back({remarkLabel(parts.dates[k].label), std::move(date)});
   for (Number& n : parts.numbers) {
     for (const auto& [group, label] : parts.typeOf)
       if (n.label.empty() && group == n.group) n.label = label;

@@ -24,12 +24,13 @@ enum class ColumnKind : uint8_t {
   PhoneType,  // the label of the numbers of `group` (Google's "Phone 1 - Type")
   Note,       // free text: remark lines, wrapped
   Labelled,   // a labelled line `label` ("E-mail", "Nickname", ...)
+  Year, Month, Day,  // a part of the date of the labelled line `label`, each in a column
 };
 
 struct CsvColumn {
   ColumnKind kind = ColumnKind::Unused;
   FieldId field = FieldId::Name;  // ColumnKind::Field
-  std::string label;              // Phone, Labelled
+  std::string label;              // Phone, Labelled, Year, Month, Day
   std::string group;              // address and number sets: "work", "home", "1" ...
   std::string name;               // as the header gives it
 };

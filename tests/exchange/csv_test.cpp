@@ -131,9 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {{F::Name, "Berg, Carl"}, {F::Company, "Berg & Co"}, {F::Address, "40 Lake Shore Dr, Floor 9"},
                    {F::City, "Chicago"}, {F::State, "IL"}, {F::Zip, "60611"}, {F::Phone, "3125550177"},
                    {F::Remark1, "Prefers e-mail."}, {F::Remark2, "Cell: 312 555 0178"},
-                   {F::Remark3, "E-mail: carl@berg.example"}},
+                   {F::Remark3, "E-mail: carl@berg.example"}, {F::Remark4, "Birthday: 1964-08-12"}},
                   "1 contact added, 0 updated, 0 unchanged, 0 fields cut, 0 characters transliterated, "
                   "0 entries skipped"}));
+
+// A date a column each for its year, month and day, as one labelled line.
+TEST(CsvRead, ADateInThreeColumnsIsOneLine) {
+  const struct {
+    const char *year, *month, *day, *line;
+  } cases[] = {
+      {"1964", "8", "12", "Birthday: 1964-08-12"}, {"", "08", "12", "Birthday: --08-12"},
+      {"1964", "", "", "Birthday: 1964"},          {"64", "Aug", "12", "Birthday: 64-Aug-12"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const corvalin::ImportPlan plan = corvalin::planImport(std::string("Name,Birth Year,Birth Month,Birth Day\n") +
+                                                           "Ann," + c.year + "," + c.month + "," + c.day + "\n");
+    ASSERT_EQ(plan.records.size(), 1u) << plan.problem;
+    EXPECT_EQ(corvalin::trimPadding(corvalin::fieldText(plan.records[0].remarks[0])), c.line) << c.year << c.month << c.day;
+    EXPECT_TRUE(plan.unusedColumns.empty());
+  }
+}
 
 TEST(CsvRead, AHeaderThatNamesNoFieldIsRefusedSayingSo) {
   const corvalin::ImportPlan plan = corvalin::planImport("Spouse;Hobby;Colour\nJane;chess;green\n");
