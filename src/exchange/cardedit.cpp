@@ -247,18 +247,6 @@ void setPhone(Edit& edit, const ContactRecord& r) {
   edit.set(at, "TEL", value, company ? ";TYPE=WORK,VOICE" : ";TYPE=HOME,VOICE");
 }
 
-// The remark line's label row ("E-mail" of "E-mail: ann@x.org") and its value; none
-// when the line has no label.
-const RemarkLabel* labelOfLine(std::string_view text, std::string_view& value) {
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (text.size() > label.label.size() + 1 && text.starts_with(label.label) &&
-        text.substr(label.label.size(), 2) == ": ") {
-      value = text.substr(label.label.size() + 2);
-      return &label;
-    }
-  return nullptr;
-}
-
 // A label whose line is a property of its own (an e-mail, a further number, a title),
 // not a part of N or ADR, nor a whole second address.
 bool ownProperty(const RemarkLabel& label) {
@@ -288,9 +276,9 @@ std::string labelledLineOf(std::string_view card, const Line& line, std::string_
     if (!text.empty()) return {};  // wrapped onto more than one line
     text = exchangeText(record, field);
   }
-  std::string_view value;
-  const RemarkLabel* label = labelOfLine(text, value);
-  return label != nullptr && ownProperty(*label) && label->property == line.name ? text : std::string();
+  const std::optional<LabelledRemark> labelled = labelledRemark(text);
+  return labelled && ownProperty(*labelled->label) && labelled->label->property == line.name ? text
+                                                                                             : std::string();
 }
 
 std::vector<LabelledProperty> labelledProperties(const Edit& edit, std::string_view card) {
@@ -351,25 +339,25 @@ void setNote(Edit& edit, std::string_view card, const ContactRecord& r) {
     if (field.role == ExchangeRole::Line && !trimPadding(storedText(given, field)).empty())
       take(exchangeText(given, field));
   for (const LabelledProperty* p : lost) {
-    std::string_view was, now;
-    const RemarkLabel* label = labelOfLine(p->line, was);
+    const RemarkLabel* label = labelledRemark(p->line)->label;
+    std::optional<LabelledRemark> now;
     size_t k = 0;
-    while (k < lines.size() && (taken[k] || labelOfLine(lines[k], now) != label)) ++k;
+    while (k < lines.size() && (taken[k] || !(now = labelledRemark(lines[k])) || now->label != label)) ++k;
     if (k == lines.size()) {
       edit.set(p->at, edit.line(p->at).name, std::string());
       continue;
     }
     taken[k] = true;
-    setLabelledValue(edit, p->at, now);
+    setLabelledValue(edit, p->at, now->value);
   }
   std::string note;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (taken[k]) continue;
-    std::string_view value;
-    const RemarkLabel* label = labelOfLine(lines[k], value);
-    if (label != nullptr && ownProperty(*label)) {
-      edit.set(std::nullopt, label->property, escape(value),
-               label->type.empty() ? std::string() : ";TYPE=" + std::string(label->type));
+    if (const std::optional<LabelledRemark> labelled = labelledRemark(lines[k]);
+        labelled && ownProperty(*labelled->label)) {
+      const RemarkLabel& label = *labelled->label;
+      edit.set(std::nullopt, label.property, escape(labelled->value),
+               label.type.empty() ? std::string() : ";TYPE=" + std::string(label.type));
       continue;
     }
     note += (note.empty() ? "" : "\n") + lines[k];

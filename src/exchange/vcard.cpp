@@ -704,25 +704,6 @@ bool readsAs(std::string_view text, std::string_view label) {
   return true;
 }
 
-struct Labelled {
-  const RemarkLabel* label;
-  std::string_view value;  // code page 437, without blanks at either end
-};
-
-// A remark line (code page 437, without its padding) that begins with a label and ": ",
-// with a value after them.
-std::optional<Labelled> labelledLine(std::string_view line) {
-  size_t colon = line.find(':');
-  while (colon != std::string_view::npos && colon + 1 < line.size() && !isBlank(line[colon + 1]))
-    colon = line.find(':', colon + 1);
-  if (colon == std::string_view::npos || colon + 1 >= line.size()) return std::nullopt;
-  const std::string_view value = withoutBlanks(line.substr(colon + 2));
-  if (value.empty()) return std::nullopt;
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (readsAs(line.substr(0, colon), label.label)) return Labelled{&label, value};
-  return std::nullopt;
-}
-
 // A line that is part of another property: N's prefix and suffix, ADR's country, the
 // extension of the contact's own number.
 bool isComponent(const RemarkLabel& label) {
@@ -735,7 +716,7 @@ constexpr size_t kRemarkLines = std::size(ContactRecord{}.remarks);
 // The remark lines, looked at once a card: those labelled, in their order, and the
 // others that are not blank, the note's lines.
 struct Remarks {
-  std::array<Labelled, kRemarkLines> labelled;
+  std::array<LabelledRemark, kRemarkLines> labelled;
   size_t labelledCount = 0;
   std::array<std::string_view, kRemarkLines> note;
   size_t noteCount = 0;
@@ -745,7 +726,7 @@ struct Remarks {
       if (field.role != ExchangeRole::Line) continue;
       const std::string_view text = trimPadding(storedText(r, field));
       if (withoutBlanks(text).empty()) continue;
-      if (const auto line = labelledLine(text)) labelled[labelledCount++] = *line;
+      if (const auto line = labelledRemark(text)) labelled[labelledCount++] = *line;
       else note[noteCount++] = text;
     }
   }
@@ -882,6 +863,18 @@ void writeProperty(CardText& card, const ContactRecord& r, const ContactField& f
 }
 
 }  // namespace
+
+std::optional<LabelledRemark> labelledRemark(std::string_view line) {
+  size_t colon = line.find(':');
+  while (colon != std::string_view::npos && colon + 1 < line.size() && !isBlank(line[colon + 1]))
+    colon = line.find(':', colon + 1);
+  if (colon == std::string_view::npos || colon + 1 >= line.size()) return std::nullopt;
+  const std::string_view value = withoutBlanks(line.substr(colon + 2));
+  if (value.empty()) return std::nullopt;
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (readsAs(line.substr(0, colon), label.label)) return LabelledRemark{&label, value};
+  return std::nullopt;
+}
 
 bool looksLikeVCard(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,16 @@ struct VCardReading {
 // The PRODID of the cards this program writes: a card that carries it is read as one of
 // ours (its numbers are further ones unless one is marked preferred).
 inline constexpr std::string_view kVCardProductId = "-//Corvalin//NONSGML Corvalin//EN";
+
+// A remark line (without its padding) that a card carries as a property of its own: it
+// begins with a label of kRemarkLabels and ": ", and a value follows. The value is a view
+// into the line, without blanks at either end. Labels are ASCII, so the line may be
+// code page 437 or UTF-8.
+struct LabelledRemark {
+  const RemarkLabel* label;
+  std::string_view value;
+};
+std::optional<LabelledRemark> labelledRemark(std::string_view line);
 
 // The text begins (after blanks and a byte-order mark) with BEGIN:VCARD.
 bool looksLikeVCard(std::string_view text);
