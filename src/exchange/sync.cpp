@@ -118,17 +118,11 @@ CardStamp stampOf(const struct stat& st) {
           uint64_t(st.st_ino), 0};
 }
 
-// A card on its way to its name: a scratch file, keeping the old card's mode, that takes
-// the name once every card is on the disk; or, for a card that is a link, none (the card
-// was written through the link, as it stays one).
-struct CardWrite {
-  std::optional<CardScratch> scratch;
-  std::string path;
-  CardStamp* stamp;  // the new card's, filled in as it takes its name
-};
-
+// A card under its name: a scratch file keeping the old card's mode, which takes the name
+// with the batch's others (CardBatch); or, for a card that is a link, written through
+// the link at once, as it stays one. `stamp` is the new card's.
 bool startCardFile(const std::string& folder, const std::string& path, bool isNew, const std::string& bytes,
-                   CardStamp& stamp, std::vector<CardWrite>& writes, std::string& why) {
+                   CardStamp& stamp, CardBatch& batch, std::string& why) {
   struct stat st{};
   const bool exists = !isNew && ::lstat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
@@ -144,13 +138,8 @@ bool startCardFile(const std::string& folder, const std::string& path, bool isNe
   }
   stamp = stampOf(scratch.written);
   stamp.hash = cardHash(bytes);
-  writes.push_back({std::move(scratch), path, &stamp});
+  batch.add(std::move(scratch), path);
   return true;
-}
-
-void dropScratch(const std::vector<CardWrite>& writes) {
-  for (const CardWrite& w : writes)
-    if (w.scratch) ::unlink(w.scratch->path.c_str());
 }
 
 // The cards on the disk before corv.dir and corv.syn say they are: one flush of the
@@ -457,40 +446,30 @@ class Sync {
   }
 
   // The cards first: a sync killed after them finds them as its own changes next time.
-  // Every card goes to a scratch file, the file system is flushed, and only then do they
-  // take their names (and the deleted cards go): a name never stands for a card whose
-  // bytes did not reach the disk, after a power cut either. The names are flushed last.
+  // The new cards take their names together once they are all on the disk (CardBatch),
+  // then the deleted ones go, and the names are flushed last.
   bool writeCards(std::string& problem) {
     size_t done = 0;
-    std::vector<CardWrite> writes;
-    const auto fail = [&](std::string why) {
-      dropScratch(writes);
-      problem = std::move(why);
-      return false;
-    };
+    CardBatch batch;
     bool wrote = false;
     for (Step& step : steps_) {
       progress_.step("cards written:", ++done, steps_.size());
       if (!step.writeCard) continue;
       std::string why;
+      CardStamp beside;  // of a card kept beside a conflict, which no state holds
       if (step.keepBeside && !startCardFile(folder_, pathOf(step.cardFile + ".conflict"), false,
-                                            cardBytes(step.card), ignoredStamp_, writes, why))
-        return fail("cannot write " + shown(step.cardFile) + ".conflict: " + why);
-      if (!startCardFile(folder_, pathOf(step.cardFile), step.card < 0, step.cardBytes, step.written, writes, why))
-        return fail("cannot write " + shown(step.cardFile) + ": " + why);
+                                            cardBytes(step.card), beside, batch, why)) {
+        problem = "cannot write " + shown(step.cardFile) + ".conflict: " + why;
+        return false;
+      }
+      if (!startCardFile(folder_, pathOf(step.cardFile), step.card < 0, step.cardBytes, step.written, batch, why)) {
+        problem = "cannot write " + shown(step.cardFile) + ": " + why;
+        return false;
+      }
       wrote = true;
     }
     std::string why;
-    if (!writes.empty() && !flushCards(folder_, why))
-      return fail("cannot flush the cards of " + shown(folder_) + ": " + why);
-    for (size_t k = 0; k < writes.size(); ++k) {
-      if (!writes[k].scratch) continue;
-      if (!renameCardScratch(*writes[k].scratch, writes[k].path)) {
-        problem = "cannot write " + shown(writes[k].path) + ": " + console::fileFailureReason(errno);
-        dropScratch(std::vector<CardWrite>(writes.begin() + std::ptrdiff_t(k + 1), writes.end()));
-        return false;
-      }
-    }
+    if (batch.waiting() && !landCards(batch, problem)) return false;
     for (const Step& step : steps_) {
       if (!step.deleteCard) continue;
       if (::unlink(pathOf(cards_[size_t(step.card)].file).c_str()) != 0 && errno != ENOENT) {
@@ -504,6 +483,18 @@ class Sync {
       return false;
     }
     return true;
+  }
+
+  bool landCards(CardBatch& batch, std::string& problem) {
+    std::string failed;
+    const int folder = vpc::diskOpen(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool landed = folder >= 0 && batch.land(folder, failed);
+    const std::string reason = landed ? "" : console::fileFailureReason(errno);
+    if (folder >= 0) vpc::diskClose(folder);
+    if (landed) return true;
+    problem = failed.empty() ? "cannot flush the cards of " + shown(folder_) + ": " + reason
+                             : "cannot write " + shown(failed) + ": " + reason;
+    return false;
   }
 
   bool writeDirectory(std::string& problem) {
@@ -607,7 +598,6 @@ class Sync {
   const SyncRequest& request_;
   std::FILE* out_;
   Progress progress_;
-  CardStamp ignoredStamp_;  // of the cards kept beside a conflict, which no state holds
   std::string folder_;
   SyncState state_;
   Directory directory_;

@@ -43,15 +43,6 @@ bool holds(const std::string& path, const std::string& text) {
   return same;
 }
 
-struct Pending {
-  CardScratch scratch;
-  std::string target;
-};
-
-void removeAll(std::span<const Pending> pending) {
-  for (const Pending& p : pending) ::unlink(p.scratch.path.c_str());
-}
-
 }  // namespace
 
 std::string cardFileName(std::string_view uid) {
@@ -87,11 +78,9 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
     for (const dirent* entry; (entry = ::readdir(listing)) != nullptr;) present.insert(entry->d_name);
     ::closedir(listing);
   }
-  // Every card to a scratch file first, then one flush of the file system, then the
-  // renames: a reader of the folder finds each card whole or not at all, after a power
-  // cut too (a name never comes to stand for a card whose bytes did not reach the disk).
-  // One flush for all, as a flush a card would make a large export crawl.
-  std::vector<Pending> pending;
+  // Every card to a scratch file first, then all take their names together: a reader
+  // of the folder finds each card whole or not at all, after a power cut too.
+  CardBatch batch;
   for (size_t k = 0; k < records.size() && result.problem.empty(); ++k) {
     const std::string uid = k < identities.size() ? identities[k].uid : std::string();
     const std::string name = cardFileName(uid) + ".vcf";
@@ -106,26 +95,30 @@ FolderExport exportCardsTo(const std::string& folder, std::span<const ContactRec
       result.problem = console::fileFailureReason(errno);
       break;
     }
-    pending.push_back({std::move(scratch), target});
+    batch.add(std::move(scratch), target);
   }
-  if (result.problem.empty() && !pending.empty() && ::syncfs(dir) != 0)
-    result.problem = console::fileFailureReason(errno);
-  if (!result.problem.empty()) {
-    removeAll(pending);
-    vpc::diskClose(dir);
-    return result;
-  }
-  for (size_t k = 0; k < pending.size(); ++k) {
-    if (!renameCardScratch(pending[k].scratch, pending[k].target)) {
-      result.problem = console::fileFailureReason(errno);
-      removeAll(std::span(pending).subspan(k + 1));
-      break;
-    }
-    ++result.written;
-  }
+  std::string failed;
+  if (result.problem.empty() && !batch.land(dir, failed)) result.problem = console::fileFailureReason(errno);
+  result.written = int32_t(batch.landed());
   vpc::diskSync(dir);  // the new names reach the disk too
   vpc::diskClose(dir);
   return result;
+}
+
+CardBatch::~CardBatch() {
+  for (size_t k = next_; k < cards_.size(); ++k) ::unlink(cards_[k].scratch.path.c_str());
+}
+
+bool CardBatch::land(int folderFd, std::string& failed) {
+  failed.clear();
+  if (!waiting()) return true;
+  if (::syncfs(folderFd) != 0) return false;
+  for (; next_ < cards_.size(); ++landed_)
+    if (const Card& card = cards_[next_++]; !renameCardScratch(card.scratch, card.target)) {
+      failed = card.target;  // its scratch file is gone; those after it go with the batch
+      return false;
+    }
+  return true;
 }
 
 bool writeCardScratch(const std::string& folder, const std::string& bytes, mode_t mode, CardScratch& scratch) {

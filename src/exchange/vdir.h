@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "contacts/identities.h"
@@ -32,6 +33,35 @@ struct CardScratch {
 bool writeCardScratch(const std::string& folder, const std::string& bytes, mode_t mode, CardScratch& scratch);
 // The scratch file takes `target`'s place; when it cannot, it is removed (errno set).
 bool renameCardScratch(const CardScratch& scratch, const std::string& target);
+// Cards in scratch files of one folder, which take their names together once all of
+// them are on the disk, so that a power cut never leaves a card's name standing for
+// bytes it lost. One flush for all: a flush a card would make a large export crawl.
+// Scratch files that have not taken their names go with the batch.
+class CardBatch {
+ public:
+  CardBatch() = default;
+  CardBatch(const CardBatch&) = delete;
+  CardBatch& operator=(const CardBatch&) = delete;
+  ~CardBatch();
+  void add(CardScratch scratch, std::string target) { cards_.push_back({std::move(scratch), std::move(target)}); }
+  // Cards wait to take their names.
+  bool waiting() const { return next_ < cards_.size(); }
+  // The file system of the folder `folderFd` flushed, then each card renamed into place
+  // in order. False with errno set: `failed` is the target that could not be renamed, or
+  // empty when the flush failed; landed() counts the cards that took their names.
+  bool land(int folderFd, std::string& failed);
+  size_t landed() const { return landed_; }
+
+ private:
+  struct Card {
+    CardScratch scratch;
+    std::string target;
+  };
+  std::vector<Card> cards_;
+  size_t next_ = 0;    // the first card whose scratch file is still there
+  size_t landed_ = 0;  // of those before it, the cards that took their names
+};
+
 // Scratch files a killed sync or export left in the folder (regular files named exactly
 // as writeCardScratch names them). The data folder's are left to its lock's clean-up, as
 // a running Corvalin may be saving there.
