@@ -45,12 +45,6 @@ std::string_view numberPart(std::string_view text) {
   return text.substr(0, text.find_first_of(";,abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 }
 
-const RemarkLabel& labelNamed(std::string_view name) {
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (label.label == name) return label;
-  return kRemarkLabels[1];
-}
-
 // A remark line to be: its label and its value (UTF-8), which the draft or the buffers
 // below hold.
 struct PendingLine {
@@ -62,7 +56,7 @@ struct PendingLine {
 const RemarkLabel* labelOfNumber(const DraftPhone& phone) {
   for (const RemarkLabel& label : kRemarkLabels)
     if (label.property == "TEL" && label.label == phone.label) return &label;
-  return &labelNamed("Tel");
+  return remarkLabelNamed("Tel");
 }
 
 // The contact's own number: Phone when North American, else the dial string as a North
@@ -93,7 +87,7 @@ void storePhone(ContactRecord& r, const DraftPhone& phone, std::vector<PendingLi
     setField(r.customDial, digits);
   }
   extension = std::move(parsed.extension);
-  if (!extension.empty()) lines.push_back({&labelNamed("Extension"), extension});
+  if (!extension.empty()) lines.push_back({remarkLabelNamed("Extension"), extension});
 }
 
 // A US zip: up to five digits, or five, a hyphen or blank or nothing, and up to four.
@@ -233,6 +227,12 @@ void storeRemarks(ContactRecord& r, const ContactDraft& draft, Scratch& scratch,
 }
 
 }  // namespace
+
+const RemarkLabel* remarkLabelNamed(std::string_view name) {
+  for (const RemarkLabel& label : kRemarkLabels)
+    if (label.label == name) return &label;
+  return nullptr;
+}
 
 const RemarkLabel* remarkLabelOf(std::string_view property,
                                  const std::vector<std::string_view>& types) {

@@ -48,6 +48,8 @@ inline constexpr RemarkLabel kRemarkLabels[] = {
     {"Work address", "ADR", "WORK"},
 };
 
+// The row of the label `label` ("E-mail"), or none.
+const RemarkLabel* remarkLabelNamed(std::string_view label);
 // The row of `property` (and, for TEL and ADR, the first of `types`, in any letter case,
 // that has one).
 const RemarkLabel* remarkLabelOf(std::string_view property,

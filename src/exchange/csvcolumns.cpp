@@ -198,11 +198,6 @@ void eachValueOf(std::string_view text, Each&& each) {
 // Outlook writes an empty date as "0/0/00".
 bool emptyDate(std::string_view v) { return v == "0/0/00" || v == "00/00/00" || v == "0.0.00"; }
 
-const RemarkLabel* remarkLabel(std::string_view text) {
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (label.label == text) return &label;
-  return nullptr;
-}
 
 struct AddressSet {
   std::string_view group;
@@ -365,7 +360,7 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
       case ColumnKind::Day: parts.dateOf(c.label).day = v; break;
       case ColumnKind::Labelled:
         if (emptyDate(v)) break;
-        if (const RemarkLabel* label = remarkLabel(c.label))
+        if (const RemarkLabel* label = remarkLabelNamed(c.label))
           eachValueOf(v, [&](std::string_view value) { d.labelled.push_back({label, std::string(value)}); });
         break;
     }
@@ -394,18 +389,18 @@ void csvDraftOf(std::span<const std::string_view> row, const std::vector<CsvColu
       d[FieldId::City] = a.city;
       d[FieldId::State] = a.region;
       d[FieldId::Zip] = a.postal;
-      if (!a.country.empty()) d.labelled.push_back({remarkLabel("Country"), std::string(a.country)});
+      if (!a.country.empty()) d.labelled.push_back({remarkLabelNamed("Country"), std::string(a.country)});
       continue;
     }
     std::string whole, street;
     appendJoined(street, a.street, ", ");
     appendJoined(whole, {street, a.city, a.region, a.postal, a.country}, ", ");
-    d.labelled.push_back({remarkLabel(a.group == "work" ? "Work address" : a.group == "home" ? "Home address" : "Address"),
+    d.labelled.push_back({remarkLabelNamed(a.group == "work" ? "Work address" : a.group == "home" ? "Home address" : "Address"),
                           std::move(whole)});
   }
   for (size_t k = 0; k < parts.dateCount; ++k)
     if (std::string date = joinedDate(parts.dates[k].year, parts.dates[k].month, parts.dates[k].day); !date.empty())
-      d.labelled.push_back({remarkLabel(parts.dates[k].label), std::move(date)});
+      d.labelled.push_back({remarkLabelNamed(parts.dates[k].label), std::move(date)});
   for (Number& n : parts.numbers) {
     for (const auto& [group, label] : parts.typeOf)
       if (n.label.empty() && group == n.group) n.label = label;

@@ -375,12 +375,6 @@ std::string_view phoneLabel(const std::vector<std::string_view>& types) {
   return {};
 }
 
-const RemarkLabel* labelFor(std::string_view name) {
-  for (const RemarkLabel& label : kRemarkLabels)
-    if (label.label == name) return &label;
-  return nullptr;
-}
-
 // One card being read, each text keeping its room from card to card.
 struct Card {
   ContactDraft draft;
@@ -463,7 +457,7 @@ struct Card {
     }
     componentsTaken.set(size_t(first.id));
     if (parts.size() > kAddressComponents - 1 && !trimBlanks(parts[kAddressComponents - 1]).empty())
-      draft.labelled.push_back({labelFor("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
+      draft.labelled.push_back({remarkLabelNamed("Country"), std::string(trimBlanks(parts[kAddressComponents - 1]))});
     for (const ContactField& field : kContactFields) {
       if (field.role != ExchangeRole::Component || field.vcardProperty != first.vcardProperty)
         continue;
@@ -508,7 +502,7 @@ struct Card {
     // The prefix and suffix ("Dr.", "Jr.") are labelled lines.
     for (const auto& [at, label] : {std::pair<size_t, const char*>{3, "Prefix"}, {4, "Suffix"}})
       if (at < n.size() && !trimBlanks(n[at]).empty())
-        draft.labelled.push_back({labelFor(label), std::string(trimBlanks(n[at]))});
+        draft.labelled.push_back({remarkLabelNamed(label), std::string(trimBlanks(n[at]))});
     std::string& name = draft[FieldId::Name];
     name.clear();
     if (!family.empty()) {
