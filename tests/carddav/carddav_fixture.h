@@ -26,6 +26,7 @@
 #include "contacts/records.h"
 #include "exchange/cardedit.h"
 #include "../support/contacts.h"
+#include "../support/run.h"
 
 namespace carddavtest {
 
@@ -33,47 +34,16 @@ namespace fs = std::filesystem;
 
 inline const std::string kCorvalin = std::string(CORVALIN_BINARY_DIR) + "/corvalin";
 
-struct Outcome {
-  std::string out, err;
-  int code = -1;  // the exit status; 128 + the signal when one ended it; -1 past the bound
-};
+using test_support::Outcome;
 
 inline std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs `args` with standard input from /dev/null and the output streams into files (a
-// chatty program cannot stall on a full pipe); killed after `seconds`.
-inline Outcome run(const std::vector<std::string>& args, const fs::path& scratch, int seconds = 60) {
-  const fs::path out = scratch / "run.out", err = scratch / "run.err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(::open("/dev/null", O_RDONLY), 0);
-    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  Outcome o;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      o.err = "(ran past " + std::to_string(seconds) + " s)";
-      return o;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  o.out = fileText(out);
-  o.err = fileText(err);
-  return o;
+// Runs `args` as runToEnd does, killed after `seconds`.
+inline Outcome run(const std::vector<std::string>& args, int seconds = 60) {
+  return test_support::runToEnd(args, {}, "", seconds);
 }
 
 // A port nothing listens on now.
@@ -153,7 +123,7 @@ class CardDav : public ::testing::Test {
 
   Outcome vdirsyncer(std::vector<std::string> args) {
     args.insert(args.begin(), {"vdirsyncer", "-c", (root_ / "vdirsyncer.conf").string()});
-    return run(args, root_);
+    return run(args);
   }
   void syncPair(const std::string& pair, bool forceDelete = false) {
     std::vector<std::string> args = {"sync"};
@@ -166,7 +136,7 @@ class CardDav : public ::testing::Test {
     std::vector<std::string> args = {kCorvalin, "--dir", (root_ / "data").string(), "--sync",
                                      (root_ / "cards").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return run(args, root_);
+    return run(args);
   }
   // What a user runs in turn: the server's changes into the folder, the folder with
   // corv.dir, the folder's changes to the server; then the phone fetches them.

@@ -91,8 +91,7 @@ TEST_F(Killed, AtEachStepASecondSyncFinishesTheJobWithNothingLost) {
       const std::string inject = std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n);
       const Outcome killed = run({"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call,
                                   "-e", "inject=" + inject, kCorvalin, "--dir", (root_ / "data").string(),
-                                  "--sync", (root_ / "cards").string()},
-                                 root_);
+                                  "--sync", (root_ / "cards").string()});
       if (killed.code != 128 + SIGKILL) break;  // the sync made fewer such calls
       ++kills;
       const Outcome again = corvalinSync();
@@ -119,7 +118,7 @@ std::vector<std::string> diskCalls(const fs::path& root, std::vector<std::string
                                      "strace", "-f", "-qq", "-o", log.string(), "-e",
                                      "trace=syncfs,rename,renameat,renameat2"};
   traced.insert(traced.end(), args.begin(), args.end());
-  EXPECT_EQ(run(traced, root).code, 0);
+  EXPECT_EQ(run(traced).code, 0);
   std::vector<std::string> calls;
   std::istringstream lines(fileText(log));
   for (std::string line; std::getline(lines, line);)

@@ -104,7 +104,7 @@ TEST_F(RoundTrip, AContactMadeOnTheServerAppearsInViewRecords) {
   const Outcome o = round();
   EXPECT_EQ(o.out, "0 to the folder, 1 to Corvalin (1 added), 0 merged, 0 conflicts\n");
   // The selection window lists what --find finds: the name, the company, the phone.
-  const Outcome listed = run({kCorvalin, "--dir", (root_ / "data").string(), "--find", "ng"}, root_);
+  const Outcome listed = run({kCorvalin, "--dir", (root_ / "data").string(), "--find", "ng"});
   EXPECT_TRUE(listed.out.starts_with("Ng, Bo ")) << listed.out;
   EXPECT_NE(listed.out.find("(312) 555-0142"), std::string::npos) << listed.out;
   EXPECT_EQ(contacts().count("made-on-phone"), 1u);

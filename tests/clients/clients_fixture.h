@@ -19,6 +19,7 @@
 #include "contacts/directory.h"
 #include "contacts/records.h"
 #include "../support/contacts.h"
+#include "../support/run.h"
 
 namespace clientstest {
 
@@ -29,58 +30,18 @@ inline const std::string kSamples = std::string(TEST_SOURCE_DIR) + "/exchange/sa
 // The Debian interpreter, which has python3-vobject, whatever python3 comes first in PATH.
 inline const std::string kPython = "/usr/bin/python3";
 
-struct Outcome {
-  std::string out, err;
-  int code = -1;
-};
+using test_support::Outcome;
 
 inline std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string drain(int fd) {
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-  ::close(fd);
-  return text;
-}
-
-// Runs `args` with `env` added, standard input from `input` (/dev/null when empty). The
-// error stream goes to a file, so a chatty program cannot fill a pipe and stall.
+// Runs `args` as runToEnd does, with `env` added and standard input from `input`.
 inline Outcome run(const std::vector<std::string>& args,
                    const std::vector<std::pair<std::string, std::string>>& env = {},
                    const std::string& input = "") {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  char errName[] = "/tmp/corvalin-client-err-XXXXXX";
-  const int err = ::mkstemp(errName);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out[1], 1);
-    ::dup2(err, 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  Outcome o;
-  o.out = drain(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.err = fileText(errName);
-  ::close(err);
-  ::unlink(errName);
-  return o;
+  return test_support::runToEnd(args, env, input);
 }
 
 using test_support::contact;
