@@ -22,6 +22,7 @@
 #include "console/mouse.h"
 #include "console/timing.h"
 #include "app_fixture.h"
+#include "../support/ports.h"
 #include "platform/headless.h"
 #include "platform/terminal_call.h"
 #include "platform/terminal_serial.h"
@@ -649,27 +650,11 @@ TEST_F(DialCommand, TheViewingScreenDialsWithoutAModemPort) {
   EXPECT_EQ(memoOnly, 0);
 }
 
-// Whether a socket of `type` can be bound to `port` on 127.0.0.1 (0: any); the port.
-int bindLocal(int type, int port) {
-  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(uint16_t(port));
-  socklen_t size = sizeof address;
-  int bound = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    bound = ntohs(address.sin_port);
-  ::close(fd);
-  return bound;
-}
-
 // A UDP and TCP port on 127.0.0.1 that nothing uses just now: a softphone listens on
 // both, and the servers of other tests running beside this one take TCP ports.
 int freeLocalPort() {
   for (int attempt = 0; attempt < 50; ++attempt)
-    if (const int port = bindLocal(SOCK_DGRAM, 0); port > 0 && bindLocal(SOCK_STREAM, port) == port) return port;
+    if (const int port = test_support::bindLocal(SOCK_DGRAM, 0); port > 0 && test_support::bindLocal(SOCK_STREAM, port) == port) return port;
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "contacts/records.h"
 #include "exchange/cardedit.h"
 #include "../support/contacts.h"
+#include "../support/ports.h"
 #include "../support/run.h"
 
 namespace carddavtest {
@@ -46,19 +47,6 @@ inline Outcome run(const std::vector<std::string>& args, int seconds = 60) {
   return test_support::runToEnd(args, {}, "", seconds);
 }
 
-// A port nothing listens on now.
-inline int freePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
 inline bool answers(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -77,7 +65,7 @@ class CardDav : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     for (const char* d : {"data", "cards", "phone", "server", "status"}) fs::create_directory(root_ / d);
-    port_ = freePort();
+    port_ = test_support::bindLocal(SOCK_STREAM, 0);
     server_ = ::fork();
     if (server_ == 0) {
       ::setpgid(0, 0);
