@@ -27,10 +27,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "editor_pty: to compare, install them with: sudo apt-get install ${missing[*]}"
   fi
 fi
-python3 - "$(realpath "$exe")" <<'PY'
-import atexit, fcntl, os, pty, random, select, shutil, signal, statistics, struct, sys, tempfile, termios, time
+python3 - "$(realpath "$exe")" "$(dirname "$0")" <<'PY'
+import atexit, os, random, shutil, statistics, sys, tempfile
 
 exe = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from pty_run import Run
 root = tempfile.mkdtemp(prefix="corvalin-editor-pty.")
 atexit.register(shutil.rmtree, root, True)
 text = os.path.join(root, "memo.txt")
@@ -105,72 +107,9 @@ editors = [("corvalin", corvalin)]
 editors += [(name, f) for name, f in (("nano", nano), ("vim", vim)) if shutil.which(name)]
 
 
-def tasks(pid):
-    return [f"/proc/{pid}/task/{t}" for t in os.listdir(f"/proc/{pid}/task")]
-
-
-def cpu_us(pid):
-    return sum(int(open(t + "/schedstat").read().split()[0]) for t in tasks(pid)) / 1000
-
-
-def switches(pid):
-    total = 0
-    for t in tasks(pid):
-        for line in open(t + "/status"):
-            if "ctxt_switches:" in line:
-                total += int(line.split()[1])
-    return total
-
-
-class Run:
-    """One editor on its own 80x25 pseudo-terminal, in a folder of its own as home."""
-
-    def __init__(self, args):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(root)
-            os.environ.update(TERM="xterm-256color", HOME=root, LC_ALL="C.UTF-8",
-                              CORVALIN_SOUND="off")
-            os.execvp(args[0], args)
-        self.drain(0.5)
-
-    def drain(self, quiet):
-        """Reads until the line has been quiet for `quiet` s: the time of the last byte, the bytes."""
-        last, count = time.perf_counter(), 0
-        while select.select([self.fd], [], [], quiet)[0]:
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            last, count = time.perf_counter(), count + len(data)
-        return last, count
-
-    def key(self, k):
-        """Latency in ms from the key to the answer's last byte, the CPU in us, the bytes."""
-        cpu = cpu_us(self.pid)
-        sent = time.perf_counter()
-        os.write(self.fd, k.encode())
-        last, count = self.drain(0.05)
-        return (last - sent) * 1000, cpu_us(self.pid) - cpu, count
-
-    def rest(self, seconds):
-        cpu, woken, start = cpu_us(self.pid), switches(self.pid), time.perf_counter()
-        self.drain(seconds)
-        elapsed = time.perf_counter() - start
-        return (cpu_us(self.pid) - cpu) / 1000 / elapsed, (switches(self.pid) - woken) / elapsed
-
-    def end(self):
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        os.close(self.fd)
-
-
 def answered(args, keys):
     """An editor that did not start or left keys unanswered measured nothing."""
-    silent = sum(k[2] == 0 for k in keys)
+    silent = sum(k.bytes == 0 for k in keys)
     if silent:
         sys.exit(f"editor_pty: {args[0]} did not answer {silent} of {len(keys)} keys")
 
@@ -178,9 +117,9 @@ def answered(args, keys):
 def typed(make, place, keys, rounds):
     """Per key of all but the first round (which warms up): latency, CPU, bytes."""
     args, _ = make(*place, True)
-    run = Run(args)
+    run = Run(args, root, root, 0.5)
     idle = run.rest(3.0) if place == TYPING else None
-    keys = [run.key(k) for _ in range(rounds) for k in keys][len(keys):]
+    keys = [run.key(k, 0.05) for _ in range(rounds) for k in keys][len(keys):]
     run.end()
     answered(args, keys)
     return keys, idle
@@ -189,11 +128,11 @@ def typed(make, place, keys, rounds):
 def scrolled(make, downs=60):
     """Bytes of each Down that moves the window a line (the last half of them)."""
     args, down = make(1, 1, False)
-    run = Run(args)
-    answers = [run.key(down) for _ in range(downs)][downs // 2:]
+    run = Run(args, root, root, 0.5)
+    answers = [run.key(down, 0.05) for _ in range(downs)][downs // 2:]
     run.end()
     answered(args, answers)
-    return statistics.median(k[2] for k in answers)
+    return statistics.median(k.bytes for k in answers)
 
 
 # Each measure runs the editors one after another, so a change in the machine's load
@@ -202,16 +141,16 @@ results = {name: {} for name, _ in editors}
 for name, make in editors:
     typing, (results[name]["rest cpu"], results[name]["rest wakeups"]) = typed(make, TYPING, KEYS, 11)
     results[name].update({
-        "typing ms": statistics.median(k[0] for k in typing),
-        "typing us": statistics.median(k[1] for k in typing),
-        "typing bytes": statistics.mean(k[2] for k in typing),
+        "typing ms": statistics.median(k.ms for k in typing),
+        "typing us": statistics.median(k.cpu for k in typing),
+        "typing bytes": statistics.mean(k.bytes for k in typing),
     })
 for name, make in editors:
     top, _ = typed(make, TOP_OF_40, CASCADE, 41)
     results[name].update({
-        "top ms": statistics.median(k[0] for k in top),
-        "top us": statistics.median(k[1] for k in top),
-        "top bytes": statistics.median(k[2] for k in top),
+        "top ms": statistics.median(k.ms for k in top),
+        "top us": statistics.median(k.cpu for k in top),
+        "top bytes": statistics.median(k.bytes for k in top),
     })
 for name, make in editors:
     results[name]["scroll bytes"] = scrolled(make)

@@ -20,10 +20,12 @@ if ! command -v abook >/dev/null; then
   fi
   command -v abook >/dev/null || echo "keys: abook is not installed (apt-get install abook); it is left out"
 fi
-python3 - "$(realpath "$exe")" "$(realpath "$build")" <<'PY'
-import atexit, fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
+python3 - "$(realpath "$exe")" "$(realpath "$build")" "$(dirname "$0")" <<'PY'
+import atexit, os, shutil, statistics, subprocess, sys, tempfile
 
 exe, build = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+from pty_run import Run
 # Everything on one processor, so each program wakes to the same caches whichever the
 # kernel would have picked.
 os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
@@ -36,55 +38,13 @@ subprocess.run([os.path.join(build, "bench_contact_book"), book, "32767", abook_
 open(os.path.join(root, "abookrc"), "w").close()
 
 
-def tasks(pid):
-    return [f"/proc/{pid}/task/{t}" for t in os.listdir(f"/proc/{pid}/task")]
-
-
-def cpu_us(pid):
-    return sum(int(open(t + "/schedstat").read().split()[0]) for t in tasks(pid)) / 1000
-
-
-class Run:
-    """One program on its own 80x25 pseudo-terminal, in the book's folder."""
-
-    def __init__(self, args, keys, settle):
-        self.name = os.path.basename(args[0])
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(book)
-            os.environ.update(TERM="xterm-256color", HOME=root, LC_ALL="C.UTF-8", CORVALIN_SOUND="off")
-            os.execvp(args[0], args)
-        self.drain(settle)
-        for k in keys:
-            os.write(self.fd, k.encode())
-            self.drain(settle)
-
-    def drain(self, quiet):
-        """Reads until the line has been quiet for `quiet` s: the time of the last byte, the bytes."""
-        last, count = time.perf_counter(), 0
-        while select.select([self.fd], [], [], quiet)[0]:
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            last, count = time.perf_counter(), count + len(data)
-        return last, count
-
-    def key(self, k):
-        """The CPU in us, the time to the answer's last byte in ms, the bytes."""
-        cpu = cpu_us(self.pid)
-        sent = time.perf_counter()
-        os.write(self.fd, k.encode())
-        last, count = self.drain(0.015)
-        return cpu_us(self.pid) - cpu, (last - sent) * 1000, count
-
-    def end(self):
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        os.close(self.fd)
+def run(args, keys, settle):
+    """On its own pseudo-terminal in the book's folder, led to the screen by `keys`."""
+    r = Run(args, book, root, settle)
+    for k in keys:
+        os.write(r.fd, k.encode())
+        r.drain(settle)
+    return r
 
 
 UP, DOWN, F3, F4, BS = "\x1b[A", "\x1b[B", "\x1bOR", "\x1bOS", "\x7f"
@@ -103,23 +63,23 @@ print("keys: CPU a keystroke on an 80x25 pseudo-terminal, medians as ratios (32,
 print(f"  {'screen':<18}{'keys':>6}{'CPU / raw echo':>16}{'goal':>7}{'CPU / abook':>13}{'time / abook':>14}")
 failed = False
 for name, path, keys, with_abook in screens:
-    runs = [Run([exe], path, 1.5), Run([os.path.join(build, "bench_raw_echo"), "--raw"], [], 0.2)]
+    runs = [run([exe], path, 1.5), run([os.path.join(build, "bench_raw_echo"), "--raw"], [], 0.2)]
     if with_abook and shutil.which("abook"):
-        runs.append(Run(["abook", "--config", os.path.join(root, "abookrc"), "--datafile", abook_file], [], 1.5))
+        runs.append(run(["abook", "--config", os.path.join(root, "abookrc"), "--datafile", abook_file], [], 1.5))
     samples = {r.name: [] for r in runs}
     for round in range(ROUNDS):
         for k in keys:
             for r in runs:
-                s = r.key(k)
+                s = r.key(k, 0.015)
                 if round > 0:
                     samples[r.name].append(s)
     for r in runs:
         r.end()
-    silent = sum(s[2] == 0 for s in samples["corvalin"])
+    silent = sum(s.bytes == 0 for s in samples["corvalin"])
     if silent:
         sys.exit(f"keys: corvalin did not answer {silent} of the {name}'s keys")
-    cpu = {n: statistics.median(s[0] for s in v) for n, v in samples.items()}
-    ms = {n: statistics.median(s[1] for s in v) for n, v in samples.items()}
+    cpu = {n: statistics.median(s.cpu for s in v) for n, v in samples.items()}
+    ms = {n: statistics.median(s.ms for s in v) for n, v in samples.items()}
     ratio = cpu["corvalin"] / cpu["bench_raw_echo"]
     met = ratio <= 2.0
     failed |= not met
